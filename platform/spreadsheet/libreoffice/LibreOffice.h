@@ -1,0 +1,41 @@
+// The spreadsheet application as LibreOffice Calc, driven through UNO. One
+// office process serves the program session: spawned on first use, restarted
+// after a crash or a hang, ended when this object goes. Every instance still
+// opens its workbooks, works on them, saves and closes them, so each writer
+// sees what the previous one saved.
+#pragma once
+
+#include "platform/spreadsheet/Spreadsheet.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+namespace sheet {
+
+class LibreOffice : public Office {
+public:
+    struct Options {
+        // How long one remote call, or the office's start, may take before
+        // the office is taken for hung, killed and the call fails.
+        std::chrono::milliseconds timeout{60000};
+        // Where the office process keeps its private profile; empty means a
+        // new temporary folder, removed at the end.
+        std::filesystem::path profileDir;
+    };
+
+    LibreOffice();
+    explicit LibreOffice(Options options);
+    ~LibreOffice() override;
+    LibreOffice(const LibreOffice&) = delete;
+    LibreOffice& operator=(const LibreOffice&) = delete;
+
+    std::unique_ptr<Instance> newInstance() override;
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sheet
