@@ -71,6 +71,8 @@ add_library(uno_sdk INTERFACE)
 add_dependencies(uno_sdk uno_headers)
 target_include_directories(uno_sdk SYSTEM INTERFACE ${LO_SDK}/include ${UNO_GEN_DIR})
 target_compile_definitions(uno_sdk INTERFACE UNX GCC LINUX CPPU_ENV=gcc3)
+# Where the layer finds soffice.bin and the office's type library.
+target_compile_definitions(uno_sdk INTERFACE ZEFO_LO_PROGRAM="${LO_PROGRAM}")
 target_link_directories(uno_sdk INTERFACE ${LO_SDK}/lib)
 target_link_libraries(uno_sdk INTERFACE uno_cppuhelpergcc3 uno_cppu uno_salhelpergcc3 uno_sal)
 target_link_options(uno_sdk INTERFACE -Wl,-rpath,${LO_PROGRAM})

@@ -1,16 +1,273 @@
-// Placeholder until the output-workbook writers land.
+// Module SaveToXls: the writers of the output workbook that belong to no
+// analysis. They write values only; every label, heading and format comes
+// from the template OutputBase.xls of the data folder.
 #include "app/report/SaveToXls.h"
 
+#include "engine/core/GlobalVar.h"
+#include "engine/core/Visit.h"
+#include "engine/cycles/LoopFindB.h"
+#include "engine/matrix/Matrix.h"
+
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace SaveToXls {
-void CreateOutputXls(zefo::Host&, const std::filesystem::path&) { throw std::logic_error("not built yet"); }
-void DeleteSheet(zefo::Host&, std::string_view, const std::filesystem::path&) { throw std::logic_error("not built yet"); }
-void SaveMatrix(zefo::Host&, std::string_view, const std::filesystem::path&, const zefo::DMatrix&) {
-    throw std::logic_error("not built yet");
+
+namespace {
+
+using namespace zefo;
+namespace G = GlobalVar;
+namespace fs = std::filesystem;
+
+constexpr const char* kTemplate = "OutputBase.xls";
+
+// One cell as a step of its own: taking the value (from the model, which may
+// not hold it) and writing it. A failure loses this cell only. The step text
+// is made once per sheet by the caller: asking a sheet for its name is a call
+// into the spreadsheet application, and a text that does not vary from cell
+// to cell lets the failure record count repeats instead of listing each.
+template <class F>
+void putCell(Host& host, sheet::Sheet& s, const std::string& step, const std::string& file, int row,
+             int col, F&& value) {
+    skipOnFailure(host.failures(), step, file, [&] { s.write(row, col, value()); });
 }
-void SaveInfoIndices(zefo::Host&, std::string_view, const std::filesystem::path&, const zefo::DMatrix&) {
-    throw std::logic_error("not built yet");
+
+std::string writeStep(sheet::Sheet& s) { return "write a cell of the sheet " + s.name(); }
+
+// Copies the template over the output path, replacing what is there. This
+// step has no skip: a template that cannot be copied ends the creation, and
+// the message says why, so the run can tell the user that no output workbook
+// was made.
+void copyTemplate(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec))
+        throw std::runtime_error("the template " + source.string() +
+                                 " is missing; no output workbook could be created");
+    if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec) || ec)
+        throw std::runtime_error("cannot copy the template " + source.string() + " to " +
+                                 target.string() + ": " + ec.message() +
+                                 "; no output workbook could be created");
 }
-void SaveCycleCount(zefo::Host&, const std::filesystem::path&) { throw std::logic_error("not built yet"); }
+
+// The echo of "main": the title and the two counts, then the compartment rows
+// column by column (B for every compartment, then C, D, E, F, H, I), in the
+// cells the workbook reader reads, so the output workbook opens as a network
+// workbook of the same network.
+void echoMain(Host& host, sheet::Sheet& s, const std::string& file) {
+    const std::string step = writeStep(s);
+    putCell(host, s, step, file, 2, 1, [] { return QuarloMOD::NetName; });
+    putCell(host, s, step, file, 4, 1, [] { return double(G::NComp); });
+    putCell(host, s, step, file, 7, 1, [] { return double(G::NLiving); });
+
+    struct Column {
+        int col;
+        const G::DVector* source;
+    };
+    const Column numeric[] = {{3, &G::Biomass}, {4, &G::Import},   {5, &G::Export},
+                              {6, &G::Respir},  {8, &G::UnbalOut}, {9, &G::UnbalIn}};
+    const int n = G::NComp;
+    for (int k = 1; k <= n; ++k)
+        putCell(host, s, step, file, k + 9, 2, [&] { return G::CompName(k); });
+    for (const Column& c : numeric)
+        for (int k = 1; k <= n; ++k)
+            putCell(host, s, step, file, k + 9, c.col, [&] { return (*c.source)(k); });
+}
+
+// The echo of "flows": every flow, zeros included, the source compartment i
+// running fastest inside the target compartment j.
+void echoFlows(Host& host, sheet::Sheet& s, const std::string& file) {
+    const std::string step = writeStep(s);
+    const int n = G::NComp;
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i)
+            putCell(host, s, step, file, i + 1, j + 1, [&] { return G::Flow(i, j); });
+}
+
+// Where a cell of the information-indices sheet takes its value from.
+enum class Source {
+    Throughput,    // TST
+    Element,       // I(r1, c1)
+    Quotient,      // I(r1, c1) / I(r2, c2); not written when the divisor is 0
+    CyclingIndex,  // Matrix::CyclingIndex(), computed at the moment of writing
+};
+
+struct InfoCell {
+    int row;
+    int col;
+    Source source;
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+};
+
+// The cells of "Information_Indices", in the order they are written. The
+// template labels column A beside each B cell.
+constexpr InfoCell kInfoCells[] = {
+    {3, 2, Source::Throughput},            // total system throughput
+    {4, 2, Source::Element, 5, 3},         // total development capacity
+    {5, 2, Source::Element, 5, 1},         // total ascendency
+    {5, 3, Source::Quotient, 5, 1, 5, 3},  //   as a fraction of the capacity
+    {7, 2, Source::Element, 1, 2},         // overhead of the imports
+    {7, 3, Source::Quotient, 1, 2, 5, 3},
+    {8, 2, Source::Element, 3, 2},         // overhead of the exports
+    {8, 3, Source::Quotient, 3, 2, 5, 3},
+    {9, 2, Source::Element, 4, 2},         // overhead of the dissipation
+    {9, 3, Source::Quotient, 4, 2, 5, 3},
+    {10, 2, Source::Element, 2, 2},        // overhead of the internal flows
+    {10, 3, Source::Quotient, 2, 2, 5, 3},
+    {12, 2, Source::Element, 2, 3},        // internal development capacity
+    {13, 2, Source::Element, 2, 1},        // internal ascendency
+    {13, 3, Source::Quotient, 2, 1, 2, 3}, //   as a fraction of the internal capacity
+    {14, 2, Source::Element, 2, 2},        // internal overhead
+    {14, 3, Source::Quotient, 2, 2, 2, 3},
+    {18, 2, Source::Element, 6, 1},        // effective connectance, extended network
+    {19, 2, Source::Element, 6, 2},        //   all compartments
+    {20, 2, Source::Element, 6, 3},        //   living compartments
+    {24, 2, Source::CyclingIndex},         // cycling index
+};
+
+// Writes one cell of the table. A quotient whose divisor is 0 is left
+// unwritten by design (its cell keeps the template's content): that is no
+// failure and is not recorded. A cycling index that cannot be computed, or a
+// cell that cannot be written, is.
+void writeInfoCell(Host& host, sheet::Sheet& s, const std::string& step, const std::string& file,
+                   const InfoCell& cell, const DMatrix& info) {
+    switch (cell.source) {
+    case Source::Throughput:
+        putCell(host, s, step, file, cell.row, cell.col, [] { return G::TST; });
+        return;
+    case Source::Element:
+        putCell(host, s, step, file, cell.row, cell.col, [&] { return info(cell.r1, cell.c1); });
+        return;
+    case Source::Quotient: {
+        double divisor = 0.0;
+        if (!skipOnFailure(host.failures(), step, file, [&] { divisor = info(cell.r2, cell.c2); }))
+            return;
+        if (divisor == 0.0) return;
+        putCell(host, s, step, file, cell.row, cell.col,
+                [&] { return info(cell.r1, cell.c1) / divisor; });
+        return;
+    }
+    case Source::CyclingIndex: {
+        double index = 0.0;
+        if (!skipOnFailure(host.failures(), "compute the cycling index", file,
+                           [&] { index = Matrix::CyclingIndex(); }))
+            return;
+        putCell(host, s, step, file, cell.row, cell.col, [&] { return index; });
+        return;
+    }
+    }
+}
+
+// The matching sheets of one workbook are deleted one at a time, the sheets
+// listed afresh after each deletion (a deletion may invalidate the handles of
+// the others). A deletion that fails ends the search in that workbook, so a
+// sheet that cannot go is not tried again and again.
+void deleteMatching(Host& host, sheet::Workbook& book, std::string_view name, const std::string& file) {
+    FailureLog& log = host.failures();
+    for (;;) {
+        sheet::Sheet* match = nullptr;
+        if (!skipOnFailure(log, "list the sheets", file, [&] {
+                for (sheet::Sheet* s : book.sheets())
+                    if (sheet::sameSheetName(s->name(), name)) {
+                        match = s;
+                        return;
+                    }
+            }))
+            return;
+        if (!match) return;
+        if (!skipOnFailure(log, "delete the sheet " + std::string(name), file,
+                           [&] { book.deleteSheet(*match); }))
+            return;
+    }
+}
+
+}  // namespace
+
+void CreateOutputXls(Host& host, const fs::path& path) {
+    copyTemplate(host.dataFolder() / kTemplate, path);
+
+    // The visit frame with two passes over the sheets of each workbook, one
+    // instance and one save for both: "main" first, then "flows".
+    FailureLog& log = host.failures();
+    const std::string file = path.string();
+    host.setWaitCursor(true);
+    std::unique_ptr<sheet::Instance> instance;
+    skipOnFailure(log, "start the spreadsheet application", file,
+                  [&] { instance = host.office().newInstance(); });
+    if (instance) {
+        skipOnFailure(log, "open the workbook", file, [&] { instance->open(path); });
+        std::vector<sheet::Workbook*> books;
+        skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
+        for (sheet::Workbook* book : books) {
+            std::vector<sheet::Sheet*> sheets;
+            skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
+            for (sheet::Sheet* s : sheets)
+                if (sheet::sameSheetName(s->name(), "main"))
+                    skipOnFailure(log, "write the sheet main", file, [&] { echoMain(host, *s, file); });
+            for (sheet::Sheet* s : sheets)
+                if (sheet::sameSheetName(s->name(), "flows"))
+                    skipOnFailure(log, "write the sheet flows", file, [&] { echoFlows(host, *s, file); });
+            skipOnFailure(log, "save the workbook", file, [&] { book->save(); });
+        }
+        skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
+    }
+    host.setWaitCursor(false);
+}
+
+void DeleteSheet(Host& host, std::string_view name, const fs::path& path) {
+    // Alerts go off before anything else, so that no deletion asks a question.
+    FailureLog& log = host.failures();
+    const std::string file = path.string();
+    std::unique_ptr<sheet::Instance> instance;
+    skipOnFailure(log, "start the spreadsheet application", file,
+                  [&] { instance = host.office().newInstance(); });
+    if (instance) {
+        skipOnFailure(log, "switch the alerts off", file, [&] { instance->setAlerts(false); });
+        skipOnFailure(log, "open the workbook", file, [&] { instance->open(path); });
+        std::vector<sheet::Workbook*> books;
+        skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
+        for (sheet::Workbook* book : books) {
+            deleteMatching(host, *book, name, file);
+            // Saved whether a sheet was deleted or not.
+            skipOnFailure(log, "save the workbook", file, [&] { book->save(); });
+        }
+        skipOnFailure(log, "switch the alerts on", file, [&] { instance->setAlerts(true); });
+        skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
+    }
+    host.setWaitCursor(false);
+}
+
+void SaveMatrix(Host& host, std::string_view name, const fs::path& path, const DMatrix& m) {
+    const std::string file = path.string();
+    visitSheets(host, path, name, "write the sheet " + std::string(name), [&](sheet::Sheet& s) {
+        const std::string step = writeStep(s);
+        const int rows = m.ubound1();
+        const int cols = m.ubound2();
+        for (int i = 1; i <= rows; ++i)
+            for (int j = 1; j <= cols; ++j)
+                putCell(host, s, step, file, i + 1, j + 1, [&] { return m(i, j); });
+    });
+}
+
+void SaveInfoIndices(Host& host, std::string_view name, const fs::path& path, const DMatrix& info) {
+    const std::string file = path.string();
+    visitSheets(host, path, name, "write the sheet " + std::string(name), [&](sheet::Sheet& s) {
+        const std::string step = writeStep(s);
+        for (const InfoCell& cell : kInfoCells) writeInfoCell(host, s, step, file, cell, info);
+    });
+}
+
+void SaveCycleCount(Host& host, const fs::path& path) {
+    const std::string file = path.string();
+    visitSheets(host, path, "CycleCount", "write the sheet CycleCount", [&](sheet::Sheet& s) {
+        const std::string step = writeStep(s);
+        putCell(host, s, step, file, 2, 2, [] { return double(LoopFindB::LoopCount); });
+        const int n = G::NComp;
+        for (int i = 1; i <= n; ++i)
+            putCell(host, s, step, file, i + 4, 2, [&] { return double(LoopFindB::LoopLengths(i)); });
+    });
+}
+
 }  // namespace SaveToXls

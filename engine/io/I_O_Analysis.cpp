@@ -1,9 +1,171 @@
-// Placeholder until the input and output analyses land.
 #include "engine/io/I_O_Analysis.h"
 
-#include <stdexcept>
+#include "engine/core/Checked.h"
+#include "engine/core/GlobalVar.h"
+#include "engine/io/Block.h"
+#include "engine/matrix/Matrix.h"
+
+#include <string>
 
 namespace I_O_Analysis {
-void InputAnalysis(zefo::Host&, const std::filesystem::path&) { throw std::logic_error("not built yet"); }
-void OutputAnalysis(zefo::Host&, const std::filesystem::path&) { throw std::logic_error("not built yet"); }
+
+namespace G = GlobalVar;
+using zefo::checkedAdd;
+using zefo::checkedDiv;
+using zefo::checkedMul;
+using zefo::checkedSub;
+using zefo::DMatrix;
+using zefo::DVector;
+using zefo::Host;
+
+namespace {
+
+// An analysis starts without failure handling: a failure ends it and passes
+// to the run driver. From the first accounting step of its first analysed
+// compartment on, each failing step is skipped and recorded instead, for the
+// rest of the call. Run drivers and tests rely on exactly this switch point.
+class Steps {
+public:
+    Steps(Host& host, const std::filesystem::path& path) : host_(host), file_(path.string()) {}
+
+    void startSkipping() { skipping_ = true; }
+
+    template <class F>
+    void run(std::string_view step, F&& f) {
+        if (skipping_)
+            zefo::skipOnFailure(host_.failures(), step, file_, f);
+        else
+            f();
+    }
+
+private:
+    Host& host_;
+    std::string file_;
+    bool skipping_ = false;
+};
+
+// Progress text, the progress window, and one yield per analysed compartment.
+void showProgress(Host& host, Steps& steps, const std::string& text) {
+    steps.run("show the progress", [&] {
+        host.setProgressText(text);
+        host.showProgress();
+    });
+    host.yield();
+}
+
+// out(j) and in(j) in one pass over v, each summed from 0 in ascending v;
+// balance(j) = in(j) - out(j).
+double balanceOf(const DMatrix& m, int j, int n) {
+    double out = 0.0;
+    double in = 0.0;
+    for (int v = 1; v <= n; ++v) {
+        out = checkedAdd(out, m(j, v));
+        in = checkedAdd(in, m(v, j));
+    }
+    return checkedSub(in, out);
+}
+
+}  // namespace
+
+void InputFlowMatrix(Host& host, std::int16_t k, const DMatrix& nf, DMatrix& m) {
+    const int n = G::GMatr.ubound1();
+    for (int i = 1; i <= n; ++i) {
+        const double x = nf(i, k);  // throughflow of i per unit input into k
+        for (int j = 1; j <= n; ++j) m(i, j) = checkedMul(x, G::FMatr(j, i));
+    }
+    const std::string caption = "Input on " + G::CompName(k);
+    host.showMatrix(m, G::CompName, caption, caption);
+}
+
+void OutputFlowMatrix(Host& host, std::int16_t k, const DMatrix& ng, DMatrix& m) {
+    const int n = G::GMatr.ubound1();
+    for (int i = 1; i <= n; ++i) {
+        const double y = ng(i, k);  // throughflow of i per unit output from k
+        for (int j = 1; j <= n; ++j) m(i, j) = checkedMul(y, G::GMatr(j, i));
+    }
+    const std::string caption = "Output from " + G::CompName(k);
+    host.showMatrix(m, G::CompName, caption, caption);
+}
+
+void InputAnalysis(Host& host, const std::filesystem::path& path) {
+    const int n = G::NComp;
+    DMatrix m(0, n, 0, n);
+    DMatrix nf = G::IntF;
+    Matrix::TranspMatr(nf);  // nf(i, k) = IntF(k, i)
+    std::int16_t blocks = 0;
+    Steps steps(host, path);
+
+    for (int kk = 1; kk <= n; ++kk) {  // int: a 16-bit k would wrap at n = 32767
+        const auto k = static_cast<std::int16_t>(kk);
+        if (!(G::Import(k) > 0.0)) continue;
+        const std::string name = G::CompName(k);
+        showProgress(host, steps, "... Input analysis: input on " + name);
+        steps.run("compute the flows of the input on " + name,
+                  [&] { InputFlowMatrix(host, k, nf, m); });
+
+        DVector balance(0, n), nIn(0, n), nOut(0, n), nResp(0, n), nUnbal(0, n);
+        for (int j = 1; j <= n; ++j)
+            steps.run("balance the input on " + name, [&] {
+                balance(j) = balanceOf(m, j, n);
+                if (j == k) balance(j) = checkedAdd(balance(j), 1.0);
+            });
+        for (int j = 1; j <= n; ++j) {
+            if (balance(j) != 0.0) {
+                steps.startSkipping();
+                // A compartment whose export, respiration and unbalance add
+                // up to 0 keeps 0 in its three shares; the failure is recorded.
+                steps.run("normalize the output of " + G::CompName(j) + " for the input on " + name,
+                          [&] {
+                              const double d = checkedAdd(checkedAdd(G::Export(j), G::Respir(j)),
+                                                          G::UnbalOut(j));
+                              nOut(j) = checkedDiv(checkedMul(G::Export(j), balance(j)), d);
+                              nResp(j) = checkedDiv(checkedMul(G::Respir(j), balance(j)), d);
+                              nUnbal(j) = checkedDiv(checkedMul(G::UnbalOut(j), balance(j)), d);
+                          });
+            }
+            nIn(j) = j == k ? 1.0 : 0.0;
+        }
+        steps.startSkipping();
+        steps.run("count the blocks", [&] { blocks = zefo::checkedInc(blocks); });
+        writeBlock(host, path, inputBlock(), blocks - 1, k, {&nIn, &nOut, &nResp, &nUnbal}, m);
+    }
+}
+
+void OutputAnalysis(Host& host, const std::filesystem::path& path) {
+    const int n = G::NComp;
+    DMatrix m(0, n, 0, n);
+    const DMatrix ng = G::IntG;
+    std::int16_t blocks = 0;
+    Steps steps(host, path);
+
+    for (int kk = 1; kk <= n; ++kk) {  // int: a 16-bit k would wrap at n = 32767
+        const auto k = static_cast<std::int16_t>(kk);
+        if (!(G::Export(k) > 0.0)) continue;
+        const std::string name = G::CompName(k);
+        showProgress(host, steps, "... Output analysis: output from " + name);
+        steps.run("compute the flows of the output from " + name,
+                  [&] { OutputFlowMatrix(host, k, ng, m); });
+        // The window keeps the transposed form; the block shows the flow from
+        // i to j at (i, j).
+        steps.run("transpose the flows of the output from " + name, [&] { Matrix::TranspMatr(m); });
+        steps.run("count the blocks", [&] { blocks = zefo::checkedInc(blocks); });
+
+        DVector balance(0, n), nIn(0, n), nOut(0, n), zeros(0, n);
+        for (int j = 1; j <= n; ++j)
+            steps.run("balance the output from " + name, [&] {
+                balance(j) = balanceOf(m, j, n);
+                if (j == k) balance(j) = checkedSub(balance(j), 1.0);
+            });
+        for (int j = 1; j <= n; ++j) {
+            if (balance(j) != 0.0) {
+                steps.startSkipping();
+                nIn(j) = -balance(j);
+            }
+            nOut(j) = j == k ? 1.0 : 0.0;
+        }
+        steps.startSkipping();
+        writeBlock(host, path, outputBlock(), blocks - 1, k, {&nIn, &nOut, &zeros}, m);
+    }
+}
+
 }  // namespace I_O_Analysis

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/Failures.h"
 #include "engine/core/Host.h"
 
 #include <cstdint>
@@ -29,13 +30,21 @@ void SubMatr(const DMatrix& a, const DMatrix& b, DMatrix& c);
 // A is not square.
 void InvertMatr(Host& host, DMatrix& a);
 // A := transpose of A, re-dimensioned 0..k x 0..m with row and column 0 zero.
+// A failing statement (an element outside A's bounds, an A never allocated)
+// is skipped; the overload with a FailureLog records each one there, and
+// callers that have a Host use it.
 void TranspMatr(DMatrix& a);
+void TranspMatr(DMatrix& a, zefo::FailureLog& failures);
 // I := identity of order n, bounds 0..n in both dimensions.
 void IdentMatr(std::int16_t n, DMatrix& i);
 // r := A . v (column vector) and r := v . A (row vector), r re-dimensioned
 // 0..(upper bound of v).
 void MatrVect(const DMatrix& a, const DVector& v, DVector& r);
 void VectMatr(const DMatrix& a, const DVector& v, DVector& r);
+
+// The texts of the two refusals, shown as they are.
+inline constexpr const char* kMultiplicationNotPossible = "Multiplication not possible.";
+inline constexpr const char* kInvertingNotPossible = "Inverting not possible.";
 
 // --- Flow structure (read the network model of GlobalVar) -------------------
 void CalcGMatr(DMatrix& g, const DVector& imports);

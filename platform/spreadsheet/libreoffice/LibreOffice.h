@@ -22,6 +22,10 @@ public:
         // Where the office process keeps its private profile; empty means a
         // new temporary folder, removed at the end.
         std::filesystem::path profileDir;
+        // How long the office's start may take; zero means `timeout`.
+        std::chrono::milliseconds startTimeout{0};
+        // The office program; empty means LibreOffice's soffice.bin.
+        std::filesystem::path program;
     };
 
     LibreOffice();
@@ -32,10 +36,16 @@ public:
 
     std::unique_ptr<Instance> newInstance() override;
 
+    // The process id of the running office, or -1 before the first instance
+    // (for tests and diagnostics).
+    long pid() const;
+
     class Impl;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    // Shared with the instances, so that one outliving this object fails
+    // cleanly instead of touching freed memory.
+    std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace sheet

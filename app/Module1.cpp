@@ -1,0 +1,40 @@
+#include "app/Module1.h"
+
+#include "app/frmMain.h"
+#include "app/frmSplash.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QThread>
+
+#include <memory>
+
+namespace Module1 {
+
+namespace {
+frmMain* mainForm = nullptr;
+}
+
+frmMain* MainForm() { return mainForm; }
+
+int Main() {
+    auto splash = std::make_unique<frmSplash>();
+    splash->show();
+    const QDateTime start = QDateTime::currentDateTime();
+    splash->repaint();
+    // Until the seconds part of the elapsed time exceeds 2: about three
+    // seconds, as the original waited.
+    while ((start.secsTo(QDateTime::currentDateTime()) % 60) <= 2) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    auto form = std::make_unique<frmMain>();
+    mainForm = form.get();
+    splash.reset();
+    form->show();
+    const int code = QApplication::exec();
+    mainForm = nullptr;
+    return code;
+}
+
+}  // namespace Module1

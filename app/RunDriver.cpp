@@ -1,0 +1,326 @@
+#include "app/RunDriver.h"
+
+#include "app/report/SaveToXls.h"
+#include "engine/core/GlobalVar.h"
+#include "engine/cycles/LoopFindB.h"
+#include "engine/cycles/NexusFind.h"
+#include "engine/io/I_O_Analysis.h"
+#include "engine/lindeman/Lindeman.h"
+#include "engine/matrix/Matrix.h"
+
+#include <array>
+#include <filesystem>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace zefo {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace GlobalVar;
+
+// When the deletion of a group of sheets yields to the window system.
+enum class DeleteYield {
+    Always,       // once after the group, whether its option was chosen or not
+    EachDeleted,  // after each sheet deleted, nothing when the option was chosen
+    Never,
+};
+
+struct DeleteGroup {
+    const bool* flag;  // the group's sheets are deleted when this is False
+    std::array<std::string_view, 3> sheets;  // in order; unused entries empty
+    DeleteYield yield;
+};
+
+// The sheets of each analysis not chosen, group by group in the order they
+// are deleted; the names are passed exactly as written here (the writers
+// match them ignoring case). The third Lindeman sheet is "acycmatliv", the
+// name under which the living network's cycle removal writes its residual
+// flows, so a run without the trophic aggregation leaves no empty sheet of it.
+constexpr std::array<DeleteGroup, 10> kDeleteGroups{{
+    {&OptPartF, {"Partial_Feeding"}, DeleteYield::Always},
+    {&OptPartH, {"Partial_Host"}, DeleteYield::Always},
+    {&OptTotDep, {"Dependency"}, DeleteYield::Always},
+    {&OptTotCon, {"Contribution"}, DeleteYield::Always},
+    {&OptInfo, {"Information_Indices"}, DeleteYield::Always},
+    {&OptCycComp, {"cycleanalysis", "residual"}, DeleteYield::EachDeleted},
+    {&OptCycCount, {"cyclecount"}, DeleteYield::Always},
+    {&OptInp, {"Input_analysis"}, DeleteYield::Always},
+    {&OptOutp, {"output_analysis"}, DeleteYield::Always},
+    {&OptLin, {"lindeman", "feedingcycles", "acycmatliv"}, DeleteYield::Never},
+}};
+
+constexpr const char* kTemplateName = "OutputBase.xls";
+
+// Keeps the commands that could start a second run disabled for as long as
+// this run lasts, however it ends.
+class RunningGuard {
+public:
+    explicit RunningGuard(RunUi& ui) : ui_(ui) { ui_.setRunning(true); }
+    ~RunningGuard() { ui_.setRunning(false); }
+    RunningGuard(const RunningGuard&) = delete;
+    RunningGuard& operator=(const RunningGuard&) = delete;
+
+private:
+    RunUi& ui_;
+};
+
+// Unloads the progress window if the run leaves early (the program closing
+// while the run yields); the ordinary end unloads it itself.
+class ProgressGuard {
+public:
+    explicit ProgressGuard(RunUi& ui) : ui_(ui) {}
+    ~ProgressGuard() {
+        if (loaded_) {
+            try {
+                ui_.unloadProgress();
+            } catch (...) {
+                // Already on the way out; nothing more to do.
+            }
+        }
+    }
+    ProgressGuard(const ProgressGuard&) = delete;
+    ProgressGuard& operator=(const ProgressGuard&) = delete;
+    void loaded() { loaded_ = true; }
+    void unload() {
+        loaded_ = false;
+        ui_.unloadProgress();
+    }
+
+private:
+    RunUi& ui_;
+    bool loaded_ = false;
+};
+
+// One run from the save dialog on: every step that fails is recorded and
+// skipped, and the run goes on with the next one.
+class Run {
+public:
+    Run(Host& host, RunUi& ui, fs::path output) : host_(host), ui_(ui), out_(std::move(output)) {}
+
+    void execute();
+
+private:
+    // Runs one step, recording its failure against the output workbook.
+    template <class F>
+    void step(std::string_view what, F&& f) {
+        skipOnFailure(host_.failures(), what, out_.string(), std::forward<F>(f));
+    }
+    void text(std::string_view t) {
+        step("set the progress text", [&] { host_.setProgressText(t); });
+    }
+    void show() {
+        step("show the progress window", [&] { host_.showProgress(); });
+    }
+    void focus() {
+        step("give the progress window the focus", [&] { ui_.focusProgress(); });
+    }
+    // Yielding is no step to skip: it throws only when the program closes.
+    void yield() { host_.yield(); }
+    void viewer(const DMatrix& m, std::string_view caption, std::string_view title) {
+        step("open the viewer " + std::string(caption),
+             [&] { host_.showMatrix(m, CompName, caption, title); });
+    }
+    void saveMatrix(std::string_view sheet, const DMatrix& m) {
+        step("write the sheet " + std::string(sheet),
+             [&] { SaveToXls::SaveMatrix(host_, sheet, out_, m); });
+    }
+
+    void createWorkbook();
+    void structureMatrices();
+    void deleteUnchosenSheets();
+    void analyses();
+
+    Host& host_;
+    RunUi& ui_;
+    fs::path out_;
+};
+
+// Step 4: the output workbook from the template. A failure here means that no
+// output workbook exists; the record says so, and why in plain words.
+void Run::createWorkbook() {
+    step("create the output workbook", [&] {
+        try {
+            SaveToXls::CreateOutputXls(host_, out_);
+        } catch (const std::exception& e) {
+            const fs::path tpl = host_.dataFolder() / kTemplateName;
+            std::error_code ec;
+            const std::string why = fs::exists(tpl, ec)
+                                        ? std::string(e.what())
+                                        : "the template " + tpl.string() + " is missing";
+            throw std::runtime_error("no output workbook could be created: " + why);
+        }
+    });
+}
+
+// Step 6: the matrices every run needs; FMatr is held transposed afterwards.
+void Run::structureMatrices() {
+    step("compute the partial feeding matrix", [&] { Matrix::CalcGMatr(GMatr, Import); });
+    yield();
+    step("compute the partial host matrix", [&] { Matrix::CalcFMatr(FMatr, Export, Respir); });
+    step("compute the integral feeding matrix", [&] { Matrix::IntegralMatr(host_, GMatr, IntG); });
+    yield();
+    step("compute the integral host matrix", [&] { Matrix::IntegralMatrT(host_, FMatr, IntF); });
+}
+
+// Step 7: the sheets of every analysis not chosen, group by group.
+void Run::deleteUnchosenSheets() {
+    for (const DeleteGroup& group : kDeleteGroups) {
+        const bool remove = !*group.flag;
+        for (std::string_view sheet : group.sheets) {
+            if (sheet.empty() || !remove) continue;
+            step("delete the sheet " + std::string(sheet),
+                 [&] { SaveToXls::DeleteSheet(host_, sheet, out_); });
+            if (group.yield == DeleteYield::EachDeleted) yield();
+        }
+        if (group.yield == DeleteYield::Always) yield();
+    }
+}
+
+// Step 8: the chosen analyses in their fixed order; later ones read what the
+// earlier ones leave in the model. The progress texts are the program's own,
+// "conectance" included: they are kept exactly as users know them.
+void Run::analyses() {
+    if (OptPartF) {
+        viewer(GMatr, "Partial Feeding", "G Matrix");
+        text("... Saving Partial Feeding Matrix in Excel");
+        show();
+        yield();
+        saveMatrix("Partial_Feeding", GMatr);
+    }
+    if (OptPartH) {
+        text("... Partial Host Matrix");
+        focus();
+        show();
+        yield();
+        viewer(FMatr, "Partial Host", "F Matrix");
+        saveMatrix("Partial_Host", FMatr);
+    }
+    if (OptTotDep) {
+        text("... Total Dependency");
+        show();
+        yield();
+        step("compute the total dependency matrix", [&] { Matrix::TotalDepend(host_, TotDepMatr); });
+        viewer(TotDepMatr, "Total Dependency", "Total Dependency Matrix");
+        text("... Saving Total Dependency Matrix in Excel");
+        focus();
+        show();
+        yield();
+        saveMatrix("Dependency", TotDepMatr);
+    }
+    if (OptTotCon) {
+        text("... Total Contribution");
+        show();
+        yield();
+        step("compute the total contribution matrix", [&] { Matrix::TotalContrib(host_, TotConMatr); });
+        viewer(TotConMatr, "Total Contribution", "Total Contribution Matrix");
+        text("... Saving Total Contribution Matrix in Excel");
+        show();
+        yield();
+        saveMatrix("Contribution", TotConMatr);
+    }
+    if (OptInfo) {
+        text("... Ascendency");
+        show();
+        yield();
+        step("compute the information indices", [] { Matrix::InfoIndices(); });
+        text("... Saving Information Indices in Excel");
+        show();
+        yield();
+        step("write the sheet Information_Indices",
+             [&] { SaveToXls::SaveInfoIndices(host_, "Information_Indices", out_, InfoInd); });
+    }
+    if (OptCycCount) {
+        text("... Finding Cycles: this operation may take several hours (depending on number of "
+             "compartments and conectance)");
+        focus();
+        show();
+        yield();
+        step("prepare the cycle count", [&] { LoopFindB::InitLoopSearch(host_, FMatr); });
+        step("count the cycles", [&] { LoopFindB::CountCycles(host_); });
+        text("... Finding Cycles: Saving cycles distribution");
+        focus();
+        show();
+        yield();
+        step("write the sheet CycleCount", [&] { SaveToXls::SaveCycleCount(host_, out_); });
+    }
+    if (OptCycComp) {
+        step("run the complete cycle analysis", [&] {
+            NexusFind::RemoveCycles(host_, Flow, ResidFlow, out_, "CycleAnalysis", "Residual");
+        });
+    }
+    focus();
+    if (OptInp) step("run the input analysis", [&] { I_O_Analysis::InputAnalysis(host_, out_); });
+    if (OptOutp) step("run the output analysis", [&] { I_O_Analysis::OutputAnalysis(host_, out_); });
+    focus();
+    if (OptLin) {
+        text("... Lindeman");
+        show();
+        step("run the trophic aggregation", [&] { Lindeman::RunLindeman(host_, out_); });
+    }
+}
+
+// Steps 4 to 10.
+void Run::execute() {
+    yield();
+    createWorkbook();
+    yield();
+
+    ProgressGuard progress(ui_);
+    step("open the progress window", [&] {
+        ui_.loadProgress();
+        progress.loaded();
+    });
+    text("... Initializing Matrices");
+    focus();
+    yield();
+
+    structureMatrices();
+    deleteUnchosenSheets();
+    analyses();
+
+    step("close the progress window", [&] { progress.unload(); });
+    const FailureLog& log = host_.failures();
+    const std::string failed = log.empty() ? std::string() : log.report();
+    step("show the closing message", [&] { ui_.showComplete(failed); });
+}
+
+}  // namespace
+
+void RunAnalysis(Host& host, RunUi& ui) {
+    if (!ui.netLoaded()) return;
+    RunningGuard running(ui);
+
+    // Step 1 stands outside the skipping of the later steps: a failing
+    // options dialog ends the run before the save dialog. The user is told
+    // why instead of seeing nothing happen.
+    try {
+        ui.showOptionsDialog();
+    } catch (const std::exception& e) {
+        host.failures().clear();
+        host.failures().add("show the analysis options", "", e.what());
+        host.messageBox("The analysis did not start:\n" + host.failures().report());
+        return;
+    }
+
+    // Step 2: from here on failing steps are skipped and recorded.
+    host.failures().clear();
+
+    // Step 3: no name (or a cancelled dialog) ends the run silently.
+    std::optional<std::string> chosen;
+    skipOnFailure(host.failures(), "ask for the output workbook", "",
+                  [&] { chosen = ui.askOutputPath(); });
+    if (!chosen || chosen->empty()) {
+        if (!host.failures().empty())
+            host.messageBox("The analysis did not start:\n" + host.failures().report());
+        return;
+    }
+
+    Run(host, ui, fs::path(*chosen)).execute();
+}
+
+}  // namespace zefo

@@ -1,0 +1,248 @@
+// SCOR to workbook: reads the preview's SCOR text line by line into a new
+// network workbook made from the template.
+#include "converter/convert/QuarloMOD.h"
+#include "converter/convert/ScorLines.h"
+#include "converter/convert/ScorText.h"
+#include "converter/convert/Sheets.h"
+#include "platform/spreadsheet/Spreadsheet.h"
+
+#include <QFile>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace QuarloMOD {
+
+namespace {
+
+constexpr std::array<std::pair<int, const char*>, 4> kValueColumns{{
+    {3, "stocks"},       // C
+    {4, "imports"},      // D
+    {5, "exports"},      // E
+    {6, "respirations"}  // F
+}};
+
+// Lines that could not be used as they stand, counted by kind so that a
+// text of a million bad lines gives one entry per kind, with its first line.
+class LineIssues {
+public:
+    void add(const std::string& kind, long line, QStringView text) {
+        auto [it, fresh] = issues_.try_emplace(kind);
+        if (fresh) {
+            it->second.firstLine = line;
+            it->second.firstText = text.left(60).toString().toStdString();
+            order_.push_back(kind);
+        }
+        ++it->second.count;
+    }
+    void report(zefo::FailureLog& log, const std::string& file) const {
+        for (const std::string& kind : order_) {
+            const Issue& i = issues_.at(kind);
+            log.add("read the SCOR text", file,
+                    kind + ": " + std::to_string(i.count) + (i.count == 1 ? " line" : " lines") +
+                        ", the first is line " + std::to_string(i.firstLine) + " \"" + i.firstText + "\"");
+        }
+    }
+
+private:
+    struct Issue {
+        long count = 0;
+        long firstLine = 0;
+        std::string firstText;
+    };
+    std::map<std::string, Issue> issues_;
+    std::vector<std::string> order_;
+};
+
+// The reading state of one conversion. The numbers keep their last value
+// when a line's number cannot be read (the line then uses the earlier one),
+// and the text is used up from the front across the sheets.
+class FromScor {
+public:
+    FromScor(zefo::FailureLog& log, std::string file) : log_(log), file_(std::move(file)) {}
+
+    void mainSheet(sheet::Sheet& s, const QString& previewText) {
+        lines_ = ScorLines(previewText);
+        lineNo_ = 0;
+        take();  // the title, not used
+        readCounts(take());
+        step("write the number of compartments (A4)", [&] { s.write(4, 1, double(n_)); });
+        step("write the number of living compartments (A7)", [&] { s.write(7, 1, double(living_)); });
+        // Names are taken without the end-of-text checks: once the text is
+        // used up, each remaining name gets the last line again.
+        for (int k = 1; k <= rows(); ++k) {
+            const QString name = take();
+            step("write the name of compartment " + std::to_string(k),
+                 [&] { s.write(k + 9, 2, name.toStdString()); });
+        }
+        for (const auto& [column, what] : kValueColumns) valueSection(s, column, what);
+    }
+
+    void flowsSheet(sheet::Sheet& s) {
+        QString line;
+        while (nextSectionLine(line)) {
+            const auto [sourceText, rest] = splitIndex(line);
+            const auto [targetText, valueText] = splitIndex(TrimBlanks(rest).toString());
+            const bool terminator = isTerminator(line);
+            readIndex(sourceText, index_, "an unreadable source index", line, terminator);
+            readIndex(targetText, target_, "an unreadable target index", line, terminator);
+            readValue(valueText, line);
+            bool end = terminator || index_ == -1 || target_ == -1;
+            if (!end) {
+                if (inRange(index_) && inRange(target_))
+                    step("write a flow into \"flows\"", [&] { s.write(index_ + 1, target_ + 1, value_); });
+                else
+                    issues_.add("a flow index outside 1.." + std::to_string(rows()) + ", nothing written",
+                                lineNo_, line);
+            }
+            if (endOfText()) end = true;
+            if (end) break;
+        }
+    }
+
+    void finish() { issues_.report(log_, file_); }
+
+private:
+    template <class F>
+    void step(const std::string& what, F&& f) {
+        zefo::skipOnFailure(log_, what, file_, std::forward<F>(f));
+    }
+
+    QString take() {
+        ++lineNo_;
+        return lines_.pop();
+    }
+
+    int rows() const { return std::max<int>(0, std::min<int>(n_, kMaxCompartments)); }
+    bool inRange(int k) const { return k >= 1 && k <= rows(); }
+
+    // The counts line: with a blank, the numbers before and after the first
+    // blank; without, the first and the last 3 characters ("150100" is 150
+    // and 100, "5" is 5 and 5).
+    void readCounts(const QString& line) {
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        const QStringView v(line);
+        const QStringView first = blank < 0 ? v.first(std::min<qsizetype>(3, v.size())) : v.first(blank);
+        const QStringView second = blank < 0 ? v.last(std::min<qsizetype>(3, v.size())) : v.sliced(blank + 1);
+        if (auto x = ReadScorInt16(first)) n_ = *x;
+        else issues_.add("an unreadable number of compartments", lineNo_, line);
+        if (auto x = ReadScorInt16(second)) living_ = *x;
+        else issues_.add("an unreadable number of living compartments", lineNo_, line);
+        if (n_ > kMaxCompartments) {
+            log_.add("read the counts line", file_,
+                     std::to_string(n_) + " compartments do not fit SCOR's 3-character fields; only " +
+                         std::to_string(kMaxCompartments) + " are converted");
+            n_ = kMaxCompartments;
+        }
+    }
+
+    // A value section: lines "index value" until the terminator.
+    void valueSection(sheet::Sheet& s, int column, const char* what) {
+        QString line;
+        while (nextSectionLine(line)) {
+            const auto [indexText, valueText] = splitIndex(line);
+            const bool terminator = isTerminator(line);
+            readIndex(indexText, index_, "an unreadable index", line, terminator);
+            readValue(valueText, line);
+            bool end = terminator || index_ == -1;
+            if (!end) {
+                if (inRange(index_))
+                    step(std::string("write a value of the ") + what + " section",
+                         [&] { s.write(index_ + 9, column, value_); });
+                else
+                    issues_.add(std::string("an index outside 1..") + std::to_string(rows()) +
+                                    " in the " + what + " section, nothing written",
+                                lineNo_, line);
+            }
+            if (endOfText()) end = true;
+            if (end) break;
+        }
+    }
+
+    // The next line of a section, unless the text is used up: its rest
+    // holds nothing but blanks and line ends, or its last line was taken.
+    bool nextSectionLine(QString& line) {
+        if (exhausted_ || lines_.lastReturned() || lines_.restBlank()) {
+            exhausted_ = true;
+            return false;
+        }
+        line = take();
+        return true;
+    }
+    // Once the last line (without a line end) has been taken, the section
+    // that took it ends and no later one reads anything.
+    bool endOfText() {
+        if (lines_.lastReturned()) exhausted_ = true;
+        return exhausted_;
+    }
+
+    // The text up to and including the first blank, and the text after it;
+    // without a blank, nothing and the whole line.
+    static std::pair<QString, QString> splitIndex(const QString& line) {
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        return {line.left(blank + 1), TrimBlanks(QStringView(line).sliced(blank + 1)).toString()};
+    }
+
+    // A line that begins with "-1" ends its section and writes nothing: a
+    // terminator whose index cannot be read ("-1" alone) would otherwise
+    // write its value into the cell of the line before.
+    static bool isTerminator(const QString& line) { return line.startsWith(QStringLiteral("-1")); }
+
+    // An index that cannot be read keeps the one before; a terminator's
+    // counts as -1.
+    void readIndex(const QString& text, int& into, const char* kind, const QString& line, bool terminator) {
+        if (auto x = ReadScorInt16(text)) into = *x;
+        else if (terminator) into = -1;
+        else issues_.add(std::string(kind) + " (the line used the one before)", lineNo_, line);
+    }
+    void readValue(const QString& text, const QString& line) {
+        if (auto x = ReadScorNumber(text)) value_ = *x;
+        else issues_.add("an unreadable value (the line used the one before)", lineNo_, line);
+    }
+
+    zefo::FailureLog& log_;
+    std::string file_;
+    LineIssues issues_;
+    ScorLines lines_;
+    long lineNo_ = 0;
+    bool exhausted_ = false;
+    int n_ = 0, living_ = 0;
+    int index_ = 0;   // value index and flow source: the first line's earlier index is 0
+    int target_ = 0;
+    double value_ = 0;
+};
+
+}  // namespace
+
+void ScorToWorkbook(ConvertContext& context, const QString& path) {
+    zefo::FailureLog& log = context.failures;
+    const std::string file = path.toStdString();
+    const std::filesystem::path templ = TemplatePath(context.dataFolder);
+    FromScor convert(log, file);
+    std::unique_ptr<sheet::Instance> instance;
+    zefo::skipOnFailure(log, "start the spreadsheet application", file,
+                        [&] { instance = context.office.newInstance(); });
+    if (instance) {
+        bool opened = zefo::skipOnFailure(log, "open the template", templ.string(),
+                                          [&] { instance->open(templ); });
+        std::vector<sheet::Workbook*> books;
+        if (opened)
+            zefo::skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
+        for (sheet::Workbook* book : books) {
+            std::vector<sheet::Sheet*> sheets;
+            zefo::skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
+            for (sheet::Sheet* s : sheets)
+                if (IsSheet(*s, "main")) convert.mainSheet(*s, context.view.previewText());
+            for (sheet::Sheet* s : sheets)
+                if (IsSheet(*s, "flows")) convert.flowsSheet(*s);
+            zefo::skipOnFailure(log, "save the workbook", file,
+                                [&] { book->saveAs(QFile::encodeName(path).toStdString()); });
+        }
+        zefo::skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
+    }
+    convert.finish();
+}
+
+}  // namespace QuarloMOD

@@ -1,0 +1,198 @@
+// Workbook to SCOR: reads the sheets "main" and "flows" of a network workbook
+// and lays the SCOR text out line by line in the preview box.
+#include "converter/convert/QuarloMOD.h"
+#include "converter/convert/ScorText.h"
+#include "converter/convert/Sheets.h"
+#include "engine/core/CellValue.h"
+#include "engine/core/Checked.h"
+#include "platform/spreadsheet/Spreadsheet.h"
+
+#include <QFile>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace QuarloMOD {
+
+void Reset() { NumComp = 0; }
+
+std::filesystem::path TemplatePath(const std::filesystem::path& dataFolder) {
+    return dataFolder / "networkinput.xls";
+}
+
+void AddPreviewLine(QString& preview, QStringView line) {
+    preview += line;
+    preview += kCrLf;
+}
+
+namespace {
+
+// The four value sections in their order: the column of "main" each reads.
+struct ValueSection {
+    int column;
+    const char* name;
+};
+constexpr std::array<ValueSection, 4> kValueSections{{
+    {3, "stocks"},       // C
+    {4, "imports"},      // D
+    {5, "exports"},      // E
+    {6, "respirations"}  // F
+}};
+
+constexpr int kFirstRow = 10;  // row of compartment 1 in "main"
+
+QString text(const sheet::Value& v) { return QString::fromStdString(zefo::cellText(v)); }
+
+// A cell text inside one SCOR line: a line break in a cell would split the
+// line, so each becomes a blank.
+QString oneLine(QString s) {
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+std::string cellName(int row, int col) {
+    return std::string(1, char('A' + col - 1)) + std::to_string(row);
+}
+
+// Converts one workbook; `out` is the preview text being built.
+class ToScor {
+public:
+    ToScor(zefo::FailureLog& log, std::string file, QString path, QString& out)
+        : log_(log), file_(std::move(file)), path_(std::move(path)), out_(out) {}
+
+    void mainSheet(sheet::Sheet& s) {
+        step("write the title line", [&] {
+            if (path_.size() < 4) throw std::runtime_error("the path is shorter than 4 characters");
+            AddPreviewLine(out_, path_.left(path_.size() - 4));
+        });
+        step("write the counts line", [&] {
+            AddPreviewLine(out_, ScorField(text(s.read(4, 1))) + ScorField(text(s.read(7, 1))));
+        });
+        step("read the number of compartments (A4)",
+             [&] { NumComp = zefo::toInt16(zefo::cellNumber(s.read(4, 1))); });
+        const int n = rowsToConvert();
+        for (int r = kFirstRow; r <= n + kFirstRow - 1; ++r)
+            step("write the name line of row " + std::to_string(r), [&] {
+                AddPreviewLine(out_, oneLine(text(s.read(r, 1)) + QLatin1Char('-') + text(s.read(r, 2))));
+            });
+        for (const ValueSection& section : kValueSections) {
+            for (int r = kFirstRow; r <= n + kFirstRow - 1; ++r)
+                step(std::string("write the ") + section.name + " line of row " + std::to_string(r), [&] {
+                    const sheet::Value v = s.read(r, section.column);
+                    if (!passesSkipRule(v)) return;
+                    AddPreviewLine(out_, ScorField(text(s.read(r, 1))) + QLatin1Char(' ') +
+                                             valueText(v, cellName(r, section.column)));
+                });
+            step("end the " + std::string(section.name) + " section",
+                 [&] { AddPreviewLine(out_, u" -1 0."); });
+        }
+    }
+
+    void flowsSheet(sheet::Sheet& s) {
+        const int n = rowsToConvert();
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i <= n; ++i)
+                step("write the flow line from " + std::to_string(i) + " to " + std::to_string(j), [&] {
+                    const sheet::Value v = s.read(i + 1, j + 1);
+                    if (!passesSkipRule(v)) return;
+                    AddPreviewLine(out_, Pad3Pair(i, j) + QLatin1Char(' ') +
+                                             valueText(v, cellName(i + 1, j + 1)));
+                });
+        out_ += u" -1 -1 0.";
+    }
+
+private:
+    template <class F>
+    void step(const std::string& what, F&& f) {
+        zefo::skipOnFailure(log_, what, file_, std::forward<F>(f));
+    }
+
+    // The count of rows the loops run over: NumComp, unless SCOR's fields
+    // cannot hold it; then none, and the failure says why.
+    int rowsToConvert() {
+        if (NumComp <= kMaxCompartments) return NumComp;
+        if (!toldTooMany_)
+            log_.add("convert the compartments", file_,
+                     std::to_string(NumComp) + " compartments do not fit SCOR's 3-character fields (at most " +
+                         std::to_string(kMaxCompartments) + "); no name, value or flow was converted");
+        toldTooMany_ = true;
+        return 0;
+    }
+
+    // A value or flow gets a line when its number is not 0 and its text is
+    // not blank. A cell whose value is no number fails this test, and its
+    // line is then written all the same (the format's writer never skipped
+    // such a cell); a blank text, though, is skipped like an empty cell,
+    // since its line would carry no value at all.
+    static bool passesSkipRule(const sheet::Value& v) {
+        if (TrimBlanks(text(v)).isEmpty()) return false;
+        try {
+            return zefo::cellNumber(v) != 0;
+        } catch (const std::exception&) {
+            return true;
+        }
+    }
+
+    // The value text of a cell; a cell that is no number keeps its own text,
+    // and the failure log names it, since a reader cannot take it back.
+    QString valueText(const sheet::Value& v, const std::string& cell) {
+        double x = 0;
+        try {
+            x = zefo::cellNumber(v);
+        } catch (const std::exception&) {
+            log_.add("convert the value of " + cell, file_,
+                     "\"" + zefo::cellText(v) + "\" is not a number; written as it stands");
+            return oneLine(TrimBlanks(text(v)).toString());
+        }
+        return ValueText(x);
+    }
+
+    zefo::FailureLog& log_;
+    std::string file_;
+    QString path_;
+    QString& out_;
+    bool toldTooMany_ = false;
+};
+
+}  // namespace
+
+// The text is built aside and handed to the preview box once at the end:
+// the box would lay itself out anew at every appended line. The conversion
+// does not yield, so nobody sees the difference.
+void WorkbookToScor(ConvertContext& context, const QString& path) {
+    zefo::FailureLog& log = context.failures;
+    const std::string file = path.toStdString();
+    ConverterView& view = context.view;
+    view.setWaitVisible(true);
+    view.setWaitCursor(true);
+    view.setPreviewText(QString());
+
+    QString out;
+    ToScor convert(log, file, path, out);
+    std::unique_ptr<sheet::Instance> instance;
+    zefo::skipOnFailure(log, "start the spreadsheet application", file,
+                        [&] { instance = context.office.newInstance(); });
+    if (instance) {
+        zefo::skipOnFailure(log, "open the workbook", file,
+                            [&] { instance->open(QFile::encodeName(path).toStdString()); });
+        std::vector<sheet::Workbook*> books;
+        zefo::skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
+        for (sheet::Workbook* book : books) {
+            std::vector<sheet::Sheet*> sheets;
+            zefo::skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
+            for (sheet::Sheet* s : sheets)
+                if (IsSheet(*s, "main")) convert.mainSheet(*s);
+            for (sheet::Sheet* s : sheets)
+                if (IsSheet(*s, "flows")) convert.flowsSheet(*s);
+        }
+        zefo::skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
+    }
+    view.setPreviewText(out);
+    view.repaintPreview();
+    view.setWaitCursor(false);
+    view.setWaitVisible(false);
+}
+
+}  // namespace QuarloMOD

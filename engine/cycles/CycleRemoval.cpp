@@ -1,0 +1,389 @@
+// NexusFind.RemoveCycles: the complete cycle analysis by nexus and weak arc.
+#include "engine/core/GlobalVar.h"
+#include "engine/cycles/CycleSearch.h"
+#include "engine/cycles/NexusFind.h"
+#include "platform/spreadsheet/Spreadsheet.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace NexusFind {
+
+namespace {
+
+using zefo::FailureLog;
+using zefo::skipOnFailure;
+
+// One entry of the arc list: a nonzero input element. A dropped entry has
+// from and to 0 and keeps its arc number.
+struct ListedArc {
+    int from = 0;
+    int to = 0;
+    std::int32_t number = 0;
+};
+
+// Writes cells of one sheet (or of none, when the spreadsheet application did
+// not start), counting the rows that could not be written and recording them
+// once instead of once per lost row.
+class SheetRows {
+public:
+    SheetRows(FailureLog& log, std::string step, std::string file, sheet::Sheet* sheet,
+              std::string unit)
+        : log_(log), step_(std::move(step)), file_(std::move(file)), sheet_(sheet),
+          unit_(std::move(unit)) {}
+    ~SheetRows() { finish(); }
+    SheetRows(const SheetRows&) = delete;
+    SheetRows& operator=(const SheetRows&) = delete;
+
+    // Writes one row's cells (texts as texts, numbers as numbers). A row past
+    // the sheet's last row fails in every cell; later rows lie further down
+    // and are not tried again.
+    template <class... Cells>
+    void row(int r, int firstCol, const Cells&... cells) {
+        if (!sheet_) return lose(r, "the spreadsheet application did not start");
+        if (pastEnd_) return lose(r, reason_);
+        int col = firstCol;
+        int failed = 0;
+        std::string why;
+        auto put = [&](const auto& value) {
+            try {
+                sheet_->write(r, col, value);
+            } catch (const std::exception& e) {
+                ++failed;
+                why = e.what();
+            }
+            ++col;
+        };
+        (put(cells), ...);
+        if (failed == 0) return;
+        if (failed == static_cast<int>(sizeof...(Cells)) && sizeof...(Cells) > 1) pastEnd_ = true;
+        lose(r, why);
+    }
+    void finish() {
+        if (lost_ == 0) return;
+        log_.add(step_, file_,
+                 std::to_string(lost_) + " " + unit_ + (lost_ == 1 ? "" : "s") +
+                     " could not be written, the first in row " + std::to_string(firstLost_) +
+                     ": " + reason_);
+        lost_ = 0;
+    }
+
+private:
+    void lose(int r, const std::string& why) {
+        if (lost_++ == 0) {
+            firstLost_ = r;
+            reason_ = why;
+        }
+    }
+
+    FailureLog& log_;
+    std::string step_;
+    std::string file_;
+    sheet::Sheet* sheet_;
+    std::string unit_;
+    long long lost_ = 0;
+    int firstLost_ = 0;
+    std::string reason_;
+    bool pastEnd_ = false;
+};
+
+// Counts a failure that repeats inside a loop and records it once at the end.
+class RepeatedFailure {
+public:
+    RepeatedFailure(FailureLog& log, std::string step, std::string file)
+        : log_(log), step_(std::move(step)), file_(std::move(file)) {}
+    ~RepeatedFailure() {
+        if (count_ > 0)
+            log_.add(step_, file_, reason_ + (count_ > 1 ? " (" + std::to_string(count_) + " times)" : ""));
+    }
+    RepeatedFailure(const RepeatedFailure&) = delete;
+    RepeatedFailure& operator=(const RepeatedFailure&) = delete;
+    void add(std::string_view reason) {
+        if (count_++ == 0) reason_ = reason;
+    }
+
+private:
+    FailureLog& log_;
+    std::string step_;
+    std::string file_;
+    std::string reason_;
+    long long count_ = 0;
+};
+
+// The working data of one removal and its steps 4, 6 and 7.
+class Removal {
+public:
+    Removal(zefo::Host& host, const zefo::DMatrix& input, std::filesystem::path path)
+        : host_(host), input_(input), path_(std::move(path)), file_(path_.string()),
+          n_(input.ubound1()), index_(StoredCycles, n_),
+          removed_(StoredCycles.size(), 0) {
+        // Step 4: the residual starts as the input; every nonzero element,
+        // diagonal and negative ones included, is listed in row-major order.
+        NDim = static_cast<std::int16_t>(n_);
+        Resid = input;
+        for (int i = 1; i <= n_; ++i)
+            for (int j = 1; j <= n_; ++j)
+                if (input(i, j) != 0) arcs_.push_back({i, j, cycles::arcNumber(n_, i, j)});
+        for (std::size_t k = 0; k < StoredCycles.size(); ++k)
+            if (StoredCycles.cycle(k).size() > 1) ++openLong_;
+        names_.assign(static_cast<std::size_t>(n_) + 1, std::string());
+        const auto& names = GlobalVar::CompName;
+        if (names.allocated())
+            for (int i = std::max(1, names.lbound()); i <= std::min(n_, names.ubound()); ++i)
+                names_[static_cast<std::size_t>(i)] = names(i);
+    }
+
+    void setInstance(sheet::Instance* instance) { instance_ = instance; }
+
+    // Step 6: the removal passes, writing one row per removed cycle to
+    // `sheet` (none when the spreadsheet application did not start).
+    void passes(sheet::Sheet* sheet, std::string_view sheetName) {
+        FailureLog& log = host_.failures();
+        SheetRows rows(log, "write the cycle rows of the sheet " + std::string(sheetName), file_, sheet,
+                       "cycle row");
+        RepeatedFailure dbFailure(log, "mark the removed cycles in the cycle database",
+                                  CycConn.file().string());
+        RepeatedFailure shareFailure(log, "compute the shares of the cycles of a nexus", file_);
+        skipOnFailure(log, "mark the removed cycles in the cycle database", CycConn.file().string(),
+                      [&] { CycConn.begin(); });
+        try {
+            for (std::size_t pass = 0; pass < arcs_.size(); ++pass) {
+                onePass(rows, dbFailure, shareFailure);
+                if (openLong_ == 0) break;  // step 6.6: no cycle longer than one arc is left
+            }
+        } catch (...) {
+            try {
+                CycConn.commit();
+            } catch (...) {
+            }
+            throw;
+        }
+        skipOnFailure(log, "mark the removed cycles in the cycle database", CycConn.file().string(),
+                      [&] { CycConn.commit(); });
+    }
+
+    // Step 7: the residual flows and the aggregated cycles; the diagonal is
+    // written as it is.
+    void residualSheet(sheet::Sheet* sheet, std::string_view sheetName) {
+        SheetRows rows(host_.failures(), "write the sheet " + std::string(sheetName), file_, sheet,
+                       "cell");
+        const int n = NDim;
+        rows.row(2, 1, std::string_view("Residual Flows"));
+        for (int i = 1; i <= n; ++i) rows.row(3, i + 1, std::string_view(name(i)));
+        for (int i = 1; i <= n; ++i) {
+            rows.row(i + 3, 1, std::string_view(name(i)));
+            for (int j = 1; j <= n; ++j) rows.row(i + 3, j + 1, Resid(i, j));
+        }
+        rows.row(n + 5, 1, std::string_view("Aggregated Cycles"));
+        for (int i = 1; i <= n; ++i) rows.row(n + 6, i + 1, std::string_view(name(i)));
+        for (int i = 1; i <= n; ++i) {
+            rows.row(n + 6 + i, 1, std::string_view(name(i)));
+            for (int j = 1; j <= n; ++j) rows.row(n + 6 + i, j + 1, input_(i, j) - Resid(i, j));
+        }
+    }
+
+private:
+    const std::string& name(int i) const { return names_[static_cast<std::size_t>(i)]; }
+
+    // Steps 6.1 to 6.5 of one pass.
+    void onePass(SheetRows& rows, RepeatedFailure& dbFailure, RepeatedFailure& shareFailure) {
+        // 6.1 The weak arc: the first listed arc is the candidate, and an arc
+        // replaces it only when its residual is strictly smaller. With the
+        // smallest residual of all listed arcs, no subtraction of its nexus
+        // can take another residual below zero.
+        const ListedArc* weak = nullptr;
+        double weakResid = 0.0;
+        for (const ListedArc& a : arcs_) {
+            if (a.from == 0) continue;
+            const double r = Resid(a.from, a.to);
+            if (!weak || r < weakResid) {
+                weak = &a;
+                weakResid = r;
+            }
+        }
+        const std::int32_t weakNumber = weak ? weak->number : 0;
+        const int weakFrom = weak ? weak->from : 0;
+        const int weakTo = weak ? weak->to : 0;
+
+        // 6.2 The nexus: the cycles through the weak arc not yet removed.
+        nexus_.clear();
+        for (std::uint32_t k : index_.cyclesThrough(weakNumber))
+            if (!removed_[k]) nexus_.push_back(k);
+
+        if (!nexus_.empty()) readNexus(weakNumber, weakFrom, weakTo, weakResid, rows, dbFailure, shareFailure);
+
+        // 6.5 Drop the weak arc from the list.
+        for (ListedArc& a : arcs_) {
+            if (a.number == weakNumber) a.from = a.to = 0;
+            host_.yield();
+        }
+    }
+
+    // Step 6.3: every cycle of the nexus gets its probability from the
+    // residuals and inflows at the start of the pass, is marked removed and
+    // written; only then are the shares subtracted.
+    void readNexus(std::int32_t weakNumber, int weakFrom, int weakTo, double weakResid,
+                   SheetRows& rows, RepeatedFailure& dbFailure, RepeatedFailure& shareFailure) {
+        // 6.3.2 Residual inflow of every compartment, summed over s = 1..n in order.
+        inflow_.assign(static_cast<std::size_t>(n_) + 1, 0.0);
+        for (int t = 1; t <= n_; ++t) {
+            double sum = 0.0;
+            for (int s = 1; s <= n_; ++s) sum += Resid(s, t);
+            inflow_[static_cast<std::size_t>(t)] = sum;
+        }
+        const std::string weakText = name(weakFrom) + "-> " + name(weakTo) + "-> ";
+        const double value = input_(weakFrom, weakTo);  // the input flow, not a residual
+        shares_.assign(nexus_.size(), 0.0);
+        double sum = 0.0;
+        for (std::size_t k = 0; k < nexus_.size(); ++k) {
+            const std::uint32_t id = nexus_[k];
+            const auto cycle = StoredCycles.cycle(id);
+            if (!shown_) {
+                shown_ = true;
+                if (instance_)
+                    skipOnFailure(host_.failures(), "show the spreadsheet application", file_,
+                                  [&] { instance_->show(); });
+            }
+            ++sheetRow_;
+            double probability = 1.0;
+            pathText_.clear();
+            for (std::size_t m = 0; m < cycle.size(); ++m) {
+                const int from = cycle[m];
+                const int to = cycle[(m + 1) % cycle.size()];
+                const double in = inflow_[static_cast<std::size_t>(to)];
+                // A zero inflow leaves the factor out, as a failed division is skipped.
+                if (in != 0.0)
+                    probability = probability * Resid(from, to) / in;
+                else
+                    shareFailure.add("division by a residual inflow of zero left out of a cycle's probability");
+                pathText_ += name(from);
+                pathText_ += "-> ";
+            }
+            shares_[k] = probability;
+            sum += probability;
+            removed_[id] = 1;
+            if (cycle.size() > 1) --openLong_;
+            try {
+                CycConn.markRemoved(std::int64_t{id} + 1, weakNumber, value);
+            } catch (const std::exception& e) {
+                dbFailure.add(e.what());
+            }
+            rows.row(sheetRow_, 1, std::string_view(pathText_), std::string_view(weakText), value,
+                     static_cast<double>(cycle.size()));
+        }
+        // 6.3.5 The shares add up to the weak arc's residual; a zero sum is
+        // left out of the division, as the failed division is skipped.
+        for (double& share : shares_) {
+            if (sum != 0.0)
+                share = weakResid * (share / sum);
+            else {
+                share = weakResid * share;
+                if (weakResid != 0.0) shareFailure.add("division by a sum of probabilities of zero left out");
+            }
+        }
+        // 6.3.6 Subtract each cycle's share from every arc of the cycle.
+        for (std::size_t k = 0; k < nexus_.size(); ++k) {
+            const auto cycle = StoredCycles.cycle(nexus_[k]);
+            for (std::size_t m = 0; m < cycle.size(); ++m)
+                Resid(cycle[m], cycle[(m + 1) % cycle.size()]) -= shares_[k];
+        }
+    }
+
+    zefo::Host& host_;
+    const zefo::DMatrix& input_;
+    std::filesystem::path path_;
+    std::string file_;
+    int n_;
+    cycles::ArcIndex index_;
+    std::vector<char> removed_;       // in step with cycrem's removed = 'T'
+    std::size_t openLong_ = 0;        // cycles longer than one arc still 'F'
+    std::vector<ListedArc> arcs_;
+    std::vector<std::string> names_;
+    std::vector<std::uint32_t> nexus_;
+    std::vector<double> inflow_;
+    std::vector<double> shares_;
+    std::string pathText_;
+    int sheetRow_ = 1;  // the first cycle row is row 2; rows continue across passes
+    bool shown_ = false;
+    sheet::Instance* instance_ = nullptr;
+};
+
+// Step 1: opens the cycle database afresh and empties cycrem, in the data
+// folder or, when that cannot take it, in the user's application data folder.
+void openDatabase(zefo::Host& host) {
+    CycConn.close();
+    std::string firstFailure;
+    for (bool fallback : {false, true}) {
+        try {
+            CycConn.open(DatabaseFile(host, fallback));
+            CycConn.clear();
+            return;
+        } catch (const std::exception& e) {
+            CycConn.close();
+            if (firstFailure.empty()) firstFailure = e.what();
+        }
+    }
+    host.failures().add("open the cycle database", DatabaseFile(host, false).string(),
+                        firstFailure + "; the user's data folder could not take it either");
+}
+
+}  // namespace
+
+void RemoveCycles(zefo::Host& host, const zefo::DMatrix& input, zefo::DMatrix& output,
+                  const std::filesystem::path& path, std::string_view cycleSheet,
+                  std::string_view residualSheet) {
+    cycles::checkSize(input.ubound1());
+    FailureLog& log = host.failures();
+    const std::string file = path.string();
+
+    openDatabase(host);
+    skipOnFailure(log, "set up the cycle enumeration", "", [&] { InitCycleSearch(host, input); });
+    skipOnFailure(log, "store the cycles in the cycle database", CycConn.file().string(),
+                  [&] { EnumerateCycles(host); });
+
+    // Step 3: without a stored cycle the input is the result; no workbook, no window.
+    if (StoredCount == 0) {
+        output = input;
+        return;
+    }
+
+    Removal removal(host, input, path);
+
+    // Step 5: the workbook, visited for the cycle sheet and then the residual sheet.
+    std::unique_ptr<sheet::Instance> instance;
+    skipOnFailure(log, "start the spreadsheet application", file,
+                  [&] { instance = host.office().newInstance(); });
+    if (instance) {
+        removal.setInstance(instance.get());
+        skipOnFailure(log, "open the workbook", file, [&] { instance->open(path); });
+        std::vector<sheet::Workbook*> books;
+        skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
+        for (sheet::Workbook* book : books) {
+            std::vector<sheet::Sheet*> sheets;
+            skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
+            for (sheet::Sheet* s : sheets)
+                if (sheet::sameSheetName(s->name(), cycleSheet)) removal.passes(s, s->name());
+            for (sheet::Sheet* s : sheets)
+                if (sheet::sameSheetName(s->name(), residualSheet)) removal.residualSheet(s, s->name());
+            skipOnFailure(log, "save the workbook", file, [&] { book->save(); });
+        }
+        skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
+    } else {
+        // Without an instance the passes and the residual sheet run once
+        // each, every spreadsheet step failing.
+        removal.passes(nullptr, cycleSheet);
+        removal.residualSheet(nullptr, residualSheet);
+    }
+
+    // Steps 8 to 11: the viewer shows the residual before its diagonal is cleared.
+    skipOnFailure(log, "show the residual flows", "",
+                  [&] { host.showMatrix(Resid, GlobalVar::CompName, "Removed", "Removed"); });
+    for (int i = 1; i <= NDim; ++i)
+        if (Resid(i, i) > 0) Resid(i, i) = 0;
+    output = Resid;
+    CycConn.close();
+}
+
+}  // namespace NexusFind

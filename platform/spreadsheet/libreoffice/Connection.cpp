@@ -1,0 +1,208 @@
+#include "platform/spreadsheet/libreoffice/Connection.h"
+
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <cppuhelper/bootstrap.hxx>
+
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace sheet::lo {
+
+namespace {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using Clock = std::chrono::steady_clock;
+
+// The office exits with this code after it has set up a new profile and
+// expects to be started again.
+constexpr int kRestartExitCode = 81;
+constexpr int kMaxRestarts = 3;
+// How long the office may take to end by itself when asked to terminate.
+constexpr std::chrono::milliseconds kEndGrace{5000};
+
+std::string seconds(std::chrono::milliseconds ms) {
+    const auto s = ms.count() / 1000.0;
+    std::string t = std::to_string(s);
+    t.erase(t.find_last_not_of('0') + 1);
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t + " s";
+}
+
+std::filesystem::path makeTemporaryProfile() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zefo-office-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw SpreadsheetError("start the office: cannot create a temporary profile folder");
+    return tmpl;
+}
+
+}  // namespace
+
+Connection::Connection(LibreOffice::Options options) : options_(std::move(options)) {
+    if (options_.program.empty()) options_.program = std::filesystem::path(ZEFO_LO_PROGRAM) / "soffice.bin";
+    if (options_.startTimeout.count() <= 0) options_.startTimeout = options_.timeout;
+    // A write to the pipe of an office that just died must fail, not end us.
+    struct sigaction old {};
+    if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+    watchdog_ = std::make_unique<Watchdog>([this] {
+        if (process_) process_->kill();
+    });
+}
+
+Connection::~Connection() {
+    shutdown();
+    watchdog_.reset();
+    if (local_.is()) {
+        Reference<css::lang::XComponent> c(local_, UNO_QUERY);
+        local_.clear();
+        try {
+            if (c.is()) c->dispose();
+        } catch (...) {
+        }
+    }
+}
+
+long Connection::pid() const { return process_ ? long(process_->pid()) : -1; }
+
+std::string Connection::lostReason() {
+    if (watchdog_->fired())
+        return "the office did not answer within " + seconds(options_.timeout) + " and was stopped";
+    return "the office stopped unexpectedly";
+}
+
+void Connection::ensureRunning() {
+    if (desktop_.is() && process_ && process_->running() && !watchdog_->fired()) {
+        // A cheap call proves the bridge is still there (a kill -9 is seen here).
+        try {
+            Watchdog::Armed armed(*watchdog_, options_.timeout);
+            desktop_->getCurrentFrame();
+            return;
+        } catch (const css::uno::Exception&) {
+        }
+    }
+    dropOffice();
+    spawnAndConnect();
+}
+
+void Connection::dropOffice() {
+    desktop_.clear();
+    if (process_) {
+        process_->end(std::chrono::milliseconds(0));
+        process_.reset();
+    }
+    watchdog_->reset();
+}
+
+void Connection::spawnAndConnect() {
+    if (profile_.empty()) {
+        if (options_.profileDir.empty()) {
+            profile_ = makeTemporaryProfile();
+            temporaryProfile_ = true;
+        } else {
+            profile_ = std::filesystem::absolute(options_.profileDir);
+        }
+    }
+    seedProfile(profile_);
+    if (!local_.is()) {
+        // Without the office's own types the bridge fails on Desktop::create.
+        setenv("URE_MORE_TYPES", "file://" ZEFO_LO_PROGRAM "/types/offapi.rdb", 0);
+        try {
+            local_ = cppu::defaultBootstrap_InitialComponentContext();
+        } catch (const css::uno::Exception& e) {
+            throw SpreadsheetError("start the office: the UNO runtime did not start: " + toUtf8(e.Message));
+        }
+    }
+    Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local_);
+
+    std::mt19937_64 rng(std::random_device{}());
+    for (int attempt = 0;; ++attempt) {
+        // One pipe name per office process: a second office on the same
+        // profile or pipe would hand its work over to the first.
+        const std::string pipe = "zefo_office_" + std::to_string(getpid()) + "_" + std::to_string(++pipeCounter_) +
+                                 "_" + std::to_string(rng() % 1000000000);
+        process_ = std::make_unique<OfficeProcess>(options_.program, profile_, pipe);
+        watchdog_->reset();
+        const OUString url = toOU("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
+        const auto deadline = Clock::now() + options_.startTimeout;
+        Reference<css::uno::XComponentContext> remote;
+        while (!remote.is()) {
+            if (!process_->running()) break;
+            try {
+                Watchdog::Armed armed(*watchdog_, options_.startTimeout);
+                remote.set(resolver->resolve(url), UNO_QUERY);
+            } catch (const css::connection::NoConnectException&) {
+            } catch (const css::uno::Exception&) {
+            }
+            if (remote.is()) break;
+            if (Clock::now() >= deadline) {
+                dropOffice();
+                throw SpreadsheetError("start the office: it did not answer within " +
+                                       seconds(options_.startTimeout));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!remote.is()) {
+            const int code = process_->exitCode().value_or(-1);
+            process_.reset();
+            if (code == kRestartExitCode && attempt < kMaxRestarts) continue;
+            throw SpreadsheetError("start the office: " + options_.program.string() + " ended at start (exit code " +
+                                   std::to_string(code) + ")");
+        }
+        try {
+            Watchdog::Armed armed(*watchdog_, options_.startTimeout);
+            desktop_ = css::frame::Desktop::create(remote);
+        } catch (const css::uno::Exception& e) {
+            dropOffice();
+            throw SpreadsheetError("start the office: no desktop: " + toUtf8(e.Message));
+        }
+        ++generation_;
+        return;
+    }
+}
+
+void Connection::shutdown() {
+    if (process_ && desktop_.is() && process_->running() && !watchdog_->fired()) {
+        try {
+            Watchdog::Armed armed(*watchdog_, std::min(options_.timeout, kEndGrace));
+            desktop_->terminate();
+        } catch (const css::uno::Exception&) {
+            // The office often drops the bridge while it answers.
+        }
+    }
+    desktop_.clear();
+    if (process_) {
+        process_->end(kEndGrace);
+        process_.reset();
+    }
+    if (temporaryProfile_) {
+        std::error_code ec;
+        std::filesystem::remove_all(profile_, ec);
+        profile_.clear();
+        temporaryProfile_ = false;
+    }
+}
+
+}  // namespace sheet::lo
+
+namespace sheet {
+
+LibreOffice::LibreOffice() : LibreOffice(Options{}) {}
+LibreOffice::LibreOffice(Options options) : impl_(std::make_shared<Impl>(std::move(options))) {}
+LibreOffice::~LibreOffice() {
+    // Instances still open keep the bridge's bookkeeping alive, but the
+    // office itself ends here.
+    impl_->shutdown();
+}
+
+long LibreOffice::pid() const { return impl_->pid(); }
+
+}  // namespace sheet

@@ -1,0 +1,96 @@
+// Internal to the LibreOffice layer: the one office process of a
+// sheet::LibreOffice object, the UNO bridge to it, and the wrapper through
+// which every remote call goes (watchdog armed, UNO exceptions turned into
+// SpreadsheetError naming the operation and the file).
+#pragma once
+
+#include "platform/spreadsheet/libreoffice/LibreOffice.h"
+#include "platform/spreadsheet/libreoffice/OfficeProcess.h"
+#include "platform/spreadsheet/libreoffice/Watchdog.h"
+
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/uno/Exception.hpp>
+#include <com/sun/star/uno/RuntimeException.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <rtl/ustring.hxx>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sheet::lo {
+
+namespace css = com::sun::star;
+using rtl::OUString;
+using rtl::OUStringToOString;
+
+inline OUString toOU(std::string_view s) {
+    return OUString(s.data(), static_cast<sal_Int32>(s.size()), RTL_TEXTENCODING_UTF8);
+}
+inline std::string toUtf8(const OUString& s) { return OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr(); }
+
+class Connection {
+public:
+    explicit Connection(LibreOffice::Options options);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Makes sure the office runs and answers: spawns it on first use and
+    // again after a crash, a kill or a hang.
+    void ensureRunning();
+    // Ends the office (terminate, then kill), reaps it and removes a
+    // temporary profile. Later calls fail until ensureRunning().
+    void shutdown();
+    long pid() const;
+    const css::uno::Reference<css::frame::XDesktop2>& desktop() const { return desktop_; }
+    // Counts the office processes started so far: a workbook opened under an
+    // earlier one is gone with it.
+    int generation() const { return generation_; }
+
+    // Runs one remote call under the watchdog. `what` is the operation and
+    // the file ("open /x/y.xls"), the prefix of every error message.
+    template <class F>
+    auto call(const std::string& what, F&& f) -> decltype(f()) {
+        if (!desktop_.is()) throw SpreadsheetError(what + ": the office is not running");
+        try {
+            Watchdog::Armed armed(*watchdog_, options_.timeout);
+            return f();
+        } catch (const css::lang::DisposedException&) {
+            throw SpreadsheetError(what + ": " + lostReason());
+        } catch (const css::uno::RuntimeException& e) {
+            if (watchdog_->fired() || !process_ || !process_->running())
+                throw SpreadsheetError(what + ": " + lostReason());
+            throw SpreadsheetError(what + ": " + toUtf8(e.Message));
+        } catch (const css::uno::Exception& e) {
+            if (watchdog_->fired()) throw SpreadsheetError(what + ": " + lostReason());
+            throw SpreadsheetError(what + ": " + (e.Message.isEmpty() ? std::string("the office refused it")
+                                                                      : toUtf8(e.Message)));
+        }
+    }
+
+private:
+    void spawnAndConnect();
+    void dropOffice();
+    std::string lostReason();
+
+    LibreOffice::Options options_;
+    std::filesystem::path profile_;
+    bool temporaryProfile_ = false;
+    int pipeCounter_ = 0;
+    int generation_ = 0;
+    css::uno::Reference<css::uno::XComponentContext> local_;
+    css::uno::Reference<css::frame::XDesktop2> desktop_;
+    std::unique_ptr<OfficeProcess> process_;
+    std::unique_ptr<Watchdog> watchdog_;
+};
+
+}  // namespace sheet::lo
+
+namespace sheet {
+class LibreOffice::Impl : public lo::Connection {
+public:
+    using lo::Connection::Connection;
+};
+}  // namespace sheet

@@ -1,0 +1,450 @@
+// The run driver against a recording host, the in-memory office and a
+// stand-in main window that answers the options dialog with the real dialog
+// and the save dialog with a prepared name.
+#include "app/RunDriver.h"
+#include "app/frmOptionsRun.h"
+#include "engine/core/GlobalVar.h"
+#include "support/RecordingHost.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+using zefo::test::RecordingHost;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kAllBoxes{"ChkPartF", "ChkPartH", "ChkTotD",     "ChkTotC",
+                                         "ChkInp",   "ChkOut",   "ChkCycCount", "ChkComplete",
+                                         "ChkInfo",  "ChkTropic"};
+
+// The sheets of the template, as the output workbook holds them.
+const std::vector<std::string> kTemplateSheets{
+    "main",          "flows",     "Partial_Feeding", "Partial_Host",   "Dependency",
+    "Contribution",  "Information_Indices", "CycleAnalysis", "Residual", "CycleCount",
+    "Input_Analysis", "Output_Analysis", "Lindeman", "feedingcycles",  "acycmatliv"};
+
+// The main window as the run driver sees it. Every call goes into the
+// host's event list, so the order of window calls, host calls and yields
+// can be checked as one sequence.
+class FakeUi : public zefo::RunUi {
+public:
+    explicit FakeUi(RecordingHost& host) : host_(host) {}
+
+    bool netLoaded() const override { return loaded; }
+    // The real dialog: the boxes of `chosen` checked, the others not, then
+    // "&Start Analysis".
+    void showOptionsDialog() override {
+        host_.events.push_back("options");
+        if (optionsFail) throw std::runtime_error("the dialog cannot be shown");
+        frmOptionsRun dlg;
+        for (auto* box : dlg.findChildren<QCheckBox*>())
+            box->setChecked(chosen.count(box->objectName().toStdString()) > 0);
+        dlg.findChild<QPushButton*>(QStringLiteral("cmdStartAn"))->click();
+    }
+    std::optional<std::string> askOutputPath() override {
+        host_.events.push_back("ask path");
+        return path;
+    }
+    void loadProgress() override { host_.events.push_back("load progress"); }
+    void focusProgress() override { host_.events.push_back("focus"); }
+    void unloadProgress() override { host_.events.push_back("unload progress"); }
+    void showComplete(const std::string& failures) override {
+        host_.events.push_back("complete");
+        completed.push_back(failures);
+    }
+    void setRunning(bool running) override {
+        host_.events.push_back(running ? "running" : "not running");
+    }
+
+    bool loaded = true;
+    bool optionsFail = false;
+    std::set<std::string> chosen;
+    std::optional<std::string> path;
+    std::vector<std::string> completed;
+
+private:
+    RecordingHost& host_;
+};
+
+// A small balanced food web: 1 plant, 2 herbivore (living), 3 detritus, with
+// the cycles 1-3-1 and 1-2-3-1.
+void loadNetwork() {
+    GlobalVar::Reset();
+    GlobalVar::InitArrays(3);
+    GlobalVar::NComp = 3;
+    GlobalVar::NLiving = 2;
+    QuarloMOD::NetName = "Test web";
+    const char* names[] = {"", "Plant", "Herbivore", "Detritus"};
+    for (int i = 1; i <= 3; ++i) GlobalVar::CompName(i) = names[i];
+    GlobalVar::Biomass(1) = 10;
+    GlobalVar::Biomass(2) = 4;
+    GlobalVar::Biomass(3) = 20;
+    GlobalVar::Import(1) = 100;
+    GlobalVar::Export(2) = 5;
+    GlobalVar::Respir(1) = 50;
+    GlobalVar::Respir(2) = 20;
+    GlobalVar::Respir(3) = 25;
+    GlobalVar::Flow(1, 2) = 40;
+    GlobalVar::Flow(1, 3) = 30;
+    GlobalVar::Flow(2, 3) = 15;
+    GlobalVar::Flow(3, 1) = 20;
+}
+
+std::vector<std::string> sheetNames(const sheet::MemoryWorkbookData& book) {
+    std::vector<std::string> out;
+    for (const auto& s : book.sheets) out.push_back(s.name);
+    return out;
+}
+
+// Whether `want` occurs in `got` in order (other events may come between).
+bool inOrder(const std::vector<std::string>& got, const std::vector<std::string>& want,
+             std::string* missing) {
+    auto it = got.begin();
+    for (const std::string& w : want) {
+        it = std::find(it, got.end(), w);
+        if (it == got.end()) {
+            *missing = w;
+            return false;
+        }
+        ++it;
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& e : v) s += e + "\n";
+    return s;
+}
+
+const std::string kCycleText =
+    "text ... Finding Cycles: this operation may take several hours (depending on number of "
+    "compartments and conectance)";
+
+}  // namespace
+
+class TestRunDriver : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(settingsDir_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+    }
+
+    void init() {
+        QSettings(QString(), QStringLiteral("Zefo")).remove(QStringLiteral("RunOpt"));
+        loadNetwork();
+        work_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(work_->isValid());
+        host_ = std::make_unique<RecordingHost>();
+        host_->onYield = [this] { host_->events.push_back("yield"); };
+        ui_ = std::make_unique<FakeUi>(*host_);
+        out_ = fs::path(work_->path().toStdString()) / "out.xls";
+        ui_->path = out_.string();
+        ui_->chosen = {kAllBoxes.begin(), kAllBoxes.end()};
+    }
+
+    // No network: no dialog, no window, no workbook, and the record of an
+    // earlier command is left alone.
+    void nothingWithoutNetwork() {
+        ui_->loaded = false;
+        host_->log.add("earlier", "", "kept");
+        zefo::RunAnalysis(*host_, *ui_);
+        QVERIFY(host_->events.empty());
+        QCOMPARE(host_->log.size(), std::size_t(1));
+        QCOMPARE(host_->memory.instancesStarted, 0);
+    }
+
+    // Cancel or an empty name: the run ends right after the save dialog; the
+    // choice made in the options dialog is stored all the same.
+    void cancelledSaveDialog_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("empty name") << false;
+    }
+    void cancelledSaveDialog() {
+        QFETCH(bool, cancel);
+        ui_->path = cancel ? std::nullopt : std::optional<std::string>("");
+        ui_->chosen = {"ChkInp", "ChkTropic"};
+        zefo::RunAnalysis(*host_, *ui_);
+        QCOMPARE(host_->events,
+                 (std::vector<std::string>{"running", "options", "ask path", "not running"}));
+        QVERIFY(host_->viewers.empty());
+        QVERIFY(host_->messages.empty());
+        QVERIFY(host_->memory.files.empty());
+        QCOMPARE(host_->memory.instancesStarted, 0);
+        QVERIFY(fs::is_empty(work_->path().toStdString()));
+        QSettings s(QString(), QStringLiteral("Zefo"));
+        QCOMPARE(s.value("RunOpt/Inp").toString(), QStringLiteral("True"));
+        QCOMPARE(s.value("RunOpt/Lin").toString(), QStringLiteral("True"));
+        QCOMPARE(s.value("RunOpt/PartF").toString(), QStringLiteral("False"));
+    }
+
+    // A failing options dialog ends the run before the save dialog, with the
+    // reason told and no "Complete!".
+    void failingOptionsDialog() {
+        ui_->optionsFail = true;
+        zefo::RunAnalysis(*host_, *ui_);
+        QCOMPARE(host_->events.size(), std::size_t(4));
+        QCOMPARE(host_->events[1], std::string("options"));
+        QCOMPARE(host_->events.back(), std::string("not running"));
+        QCOMPARE(host_->messages.size(), std::size_t(1));
+        QVERIFY(host_->messages[0].find("the dialog cannot be shown") != std::string::npos);
+        QVERIFY(ui_->completed.empty());
+    }
+
+    // Runs whose steps involve no analysis that yields or sets texts of its
+    // own: the whole sequence of window calls, texts, viewers and yields.
+    void exactSequence_data() {
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("events");
+        const QStringList head{"running", "options", "ask path", "yield", "yield", "load progress",
+                               "text ... Initializing Matrices", "focus", "yield",
+                               "yield", "yield"};  // the two yields of the structure matrices
+        const QStringList tail{"focus", "focus", "unload progress", "complete", "not running"};
+        // Nothing chosen: every group deleted; the cycle sheets yield after
+        // each deletion, the Lindeman group never.
+        QTest::newRow("nothing chosen")
+            << QStringList{}
+            << head + QStringList{"yield", "yield", "yield", "yield", "yield", "yield", "yield",
+                                  "yield", "yield", "yield"} +
+                   tail;
+        QTest::newRow("structure and information")
+            << QStringList{"ChkPartF", "ChkPartH", "ChkTotD", "ChkTotC", "ChkInfo"}
+            << head +
+                   QStringList{
+                       // deletions: five groups, the two cycle sheets, three groups
+                       "yield", "yield", "yield", "yield", "yield", "yield", "yield", "yield",
+                       "yield", "yield",
+                       // 8.1
+                       "viewer Partial Feeding", "text ... Saving Partial Feeding Matrix in Excel",
+                       "show progress", "yield",
+                       // 8.2
+                       "text ... Partial Host Matrix", "focus", "show progress", "yield",
+                       "viewer Partial Host",
+                       // 8.3
+                       "text ... Total Dependency", "show progress", "yield",
+                       "viewer Total Dependency",
+                       "text ... Saving Total Dependency Matrix in Excel", "focus",
+                       "show progress", "yield",
+                       // 8.4
+                       "text ... Total Contribution", "show progress", "yield",
+                       "viewer Total Contribution",
+                       "text ... Saving Total Contribution Matrix in Excel", "show progress",
+                       "yield",
+                       // 8.5
+                       "text ... Ascendency", "show progress", "yield",
+                       "text ... Saving Information Indices in Excel", "show progress", "yield"} +
+                   tail;
+        // The cycle sheets kept: no yield for them. The cycle removal comes
+        // between the deletions and the tail.
+        QTest::newRow("complete cycle analysis chosen")
+            << QStringList{"ChkComplete"}
+            << head + QStringList{"yield", "yield", "yield", "yield", "yield", "yield", "yield",
+                                  "yield"} +
+                   tail;
+    }
+    void exactSequence() {
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, events);
+        ui_->chosen.clear();
+        for (const QString& b : boxes) ui_->chosen.insert(b.toStdString());
+        std::vector<std::string> want;
+        for (const QString& e : events) want.push_back(e.toStdString());
+        zefo::RunAnalysis(*host_, *ui_);
+        const auto& got = host_->events;
+        if (ui_->chosen.count("ChkComplete")) {
+            // The cycle removal yields and logs on its own: the driver's part
+            // before it and after it are fixed.
+            const std::size_t tail = 5;
+            QVERIFY2(got.size() >= want.size(), joined(got).c_str());
+            QVERIFY2(std::equal(want.begin(), want.end() - tail, got.begin()), joined(got).c_str());
+            QVERIFY2(std::equal(want.end() - tail, want.end(), got.end() - tail),
+                     joined(got).c_str());
+        } else {
+            QVERIFY2(got == want, joined(got).c_str());
+        }
+        QCOMPARE(ui_->completed.size(), std::size_t(1));
+    }
+
+    // Every option: the driver's steps, texts and viewers in their order,
+    // whatever the analyses add between them (the workbook is registered in
+    // the office as the template copy leaves it).
+    void allOptionsInOrder() {
+        auto& book = host_->memory.files[out_];
+        for (const auto& name : kTemplateSheets) book.add(name);
+        zefo::RunAnalysis(*host_, *ui_);
+        const std::vector<std::string> want{
+            "running", "options", "ask path", "load progress", "text ... Initializing Matrices",
+            "viewer Partial Feeding", "text ... Saving Partial Feeding Matrix in Excel",
+            "text ... Partial Host Matrix", "viewer Partial Host", "text ... Total Dependency",
+            "viewer Total Dependency", "text ... Saving Total Dependency Matrix in Excel",
+            "text ... Total Contribution", "viewer Total Contribution",
+            "text ... Saving Total Contribution Matrix in Excel", "text ... Ascendency",
+            "text ... Saving Information Indices in Excel", kCycleText, "focus", "show progress",
+            "yield", "text ... Finding Cycles: Saving cycles distribution", "focus",
+            "show progress", "yield", "focus", "focus", "text ... Lindeman", "show progress",
+            "unload progress", "complete", "not running"};
+        std::string missing;
+        QVERIFY2(inOrder(host_->events, want, &missing),
+                 (missing + " missing in\n" + joined(host_->events)).c_str());
+        // The Lindeman text is shown without a yield before the aggregation.
+        const auto lin = std::find(host_->events.begin(), host_->events.end(), "text ... Lindeman");
+        QCOMPARE(*(lin + 1), std::string("show progress"));
+        // Viewers hold the matrices with the compartment names.
+        QVERIFY(host_->viewers.size() >= 4);
+        QCOMPARE(host_->viewers[0].title, std::string("G Matrix"));
+        QCOMPARE(host_->viewers[1].title, std::string("F Matrix"));
+        QCOMPARE(host_->viewers[2].title, std::string("Total Dependency Matrix"));
+        QCOMPARE(host_->viewers[3].title, std::string("Total Contribution Matrix"));
+        QCOMPARE(host_->viewers[0].names(3), std::string("Detritus"));
+        // Nothing failed, and the results went into the chosen workbook: the
+        // two cycles of the web (1-3-1 and 1-2-3-1) are counted.
+        QCOMPARE(ui_->completed, std::vector<std::string>{""});
+        const auto* count = host_->memory.files[out_].find("CycleCount");
+        QVERIFY(count);
+        QCOMPARE(count->at(2, 2), sheet::Value::of(2.0));
+    }
+
+    // The sheets left in the output workbook for each option not chosen
+    // alone, for none and for all. The path is registered in the office with
+    // the template's sheets, so the deletions act on it whether or not the
+    // template copy on disk worked.
+    void deletionsPerFlag_data() {
+        QTest::addColumn<QStringList>("off");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::newRow("all chosen") << QStringList{} << QStringList{};
+        QTest::newRow("PartF") << QStringList{"ChkPartF"} << QStringList{"Partial_Feeding"};
+        QTest::newRow("PartH") << QStringList{"ChkPartH"} << QStringList{"Partial_Host"};
+        QTest::newRow("TotDep") << QStringList{"ChkTotD"} << QStringList{"Dependency"};
+        QTest::newRow("TotCon") << QStringList{"ChkTotC"} << QStringList{"Contribution"};
+        QTest::newRow("Info") << QStringList{"ChkInfo"} << QStringList{"Information_Indices"};
+        QTest::newRow("CycComp") << QStringList{"ChkComplete"}
+                                 << QStringList{"CycleAnalysis", "Residual"};
+        QTest::newRow("CycCount") << QStringList{"ChkCycCount"} << QStringList{"CycleCount"};
+        QTest::newRow("Inp") << QStringList{"ChkInp"} << QStringList{"Input_Analysis"};
+        QTest::newRow("Outp") << QStringList{"ChkOut"} << QStringList{"Output_Analysis"};
+        QTest::newRow("Lin") << QStringList{"ChkTropic"}
+                             << QStringList{"Lindeman", "feedingcycles", "acycmatliv"};
+        QStringList everything;
+        for (const auto& b : kAllBoxes) everything << QString::fromStdString(b);
+        QTest::newRow("nothing chosen")
+            << everything
+            << QStringList{"Partial_Feeding", "Partial_Host", "Dependency", "Contribution",
+                           "Information_Indices", "CycleAnalysis", "Residual", "CycleCount",
+                           "Input_Analysis", "Output_Analysis", "Lindeman", "feedingcycles",
+                           "acycmatliv"};
+    }
+    void deletionsPerFlag() {
+        QFETCH(QStringList, off);
+        QFETCH(QStringList, deleted);
+        auto& book = host_->memory.files[out_];
+        for (const auto& name : kTemplateSheets) book.add(name);
+        for (const QString& b : off) ui_->chosen.erase(b.toStdString());
+        zefo::RunAnalysis(*host_, *ui_);
+
+        std::vector<std::string> want;
+        for (const auto& name : kTemplateSheets)
+            if (!deleted.contains(QString::fromStdString(name))) want.push_back(name);
+        QVERIFY(host_->memory.files.count(out_));
+        QCOMPARE(sheetNames(host_->memory.files[out_]), want);
+        QCOMPARE(ui_->completed.size(), std::size_t(1));
+    }
+
+    // "Complete!" lists what failed; a run in which nothing failed shows it
+    // plain.
+    void completeWithFailures() {
+        ui_->chosen = {"ChkPartF"};
+        host_->memory.failStart = true;  // every writer finds no spreadsheet application
+        zefo::RunAnalysis(*host_, *ui_);
+        QCOMPARE(ui_->completed.size(), std::size_t(1));
+        const std::string& text = ui_->completed[0];
+        QVERIFY(!host_->log.empty());
+        QCOMPARE(text, host_->log.report());
+        QVERIFY2(text.find("start the spreadsheet application") != std::string::npos, text.c_str());
+        QVERIFY2(text.find(out_.string()) != std::string::npos, text.c_str());
+        QCOMPARE(host_->viewers.size(), std::size_t(1));
+    }
+    void completeWithoutFailures() {
+        ui_->chosen.clear();
+        host_->log.add("an earlier command", "", "cleared at the start of the run");
+        auto& book = host_->memory.files[out_];
+        for (const auto& name : kTemplateSheets) book.add(name);
+        zefo::RunAnalysis(*host_, *ui_);
+        QCOMPARE(ui_->completed.size(), std::size_t(1));
+        QVERIFY2(ui_->completed[0].empty(), ui_->completed[0].c_str());
+        // The echo of the network went into the registered workbook.
+        const auto* main = host_->memory.files[out_].find("main");
+        QVERIFY(main);
+        QCOMPARE(main->at(2, 1), sheet::Value::of(std::string("Test web")));
+        QCOMPARE(main->at(10, 2), sheet::Value::of(std::string("Plant")));
+    }
+
+    // No template: no output workbook, and the record says why; the viewers
+    // of the structure matrices still open and "Complete!" still comes.
+    void templateMissing() {
+        QTemporaryDir emptyData;
+        host_->data = emptyData.path().toStdString();
+        ui_->chosen = {"ChkPartF", "ChkPartH"};
+        zefo::RunAnalysis(*host_, *ui_);
+        QCOMPARE(host_->viewers.size(), std::size_t(2));
+        QCOMPARE(host_->viewers[0].caption, std::string("Partial Feeding"));
+        QCOMPARE(host_->viewers[1].caption, std::string("Partial Host"));
+        QVERIFY(!fs::exists(out_));
+        QCOMPARE(ui_->completed.size(), std::size_t(1));
+        const std::string& text = ui_->completed[0];
+        QVERIFY2(text.find("create the output workbook") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("no output workbook could be created") != std::string::npos,
+                 text.c_str());
+        QVERIFY2(text.find("OutputBase.xls is missing") != std::string::npos, text.c_str());
+    }
+
+    // Closing the program while the run yields ends it at once: no failure,
+    // no "Complete!", the progress window unloaded if it was loaded, the
+    // commands enabled again.
+    void interrupted_data() {
+        QTest::addColumn<int>("atYield");
+        QTest::addColumn<bool>("progressLoaded");
+        QTest::newRow("before the workbook") << 1 << false;
+        QTest::newRow("during the structure matrices") << 4 << true;
+        QTest::newRow("during the deletions") << 8 << true;
+    }
+    void interrupted() {
+        QFETCH(int, atYield);
+        QFETCH(bool, progressLoaded);
+        int yields = 0;
+        host_->onYield = [&] {
+            host_->events.push_back("yield");
+            if (++yields == atYield) throw zefo::Interrupted{};
+        };
+        QVERIFY_THROWS_EXCEPTION(zefo::Interrupted, zefo::RunAnalysis(*host_, *ui_));
+        const auto& ev = host_->events;
+        QCOMPARE(std::count(ev.begin(), ev.end(), "unload progress"), progressLoaded ? 1L : 0L);
+        QCOMPARE(std::count(ev.begin(), ev.end(), "complete"), 0L);
+        QCOMPARE(ev.back(), std::string("not running"));
+        QCOMPARE(ev[ev.size() - (progressLoaded ? 3 : 2)], std::string("yield"));
+    }
+
+private:
+    QTemporaryDir settingsDir_;
+    std::unique_ptr<QTemporaryDir> work_;
+    std::unique_ptr<RecordingHost> host_;
+    std::unique_ptr<FakeUi> ui_;
+    fs::path out_;
+};
+
+QTEST_MAIN(TestRunDriver)
+#include "test_rundriver.moc"
