@@ -10,7 +10,6 @@
 
 #include <array>
 #include <filesystem>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>

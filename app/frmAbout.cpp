@@ -21,12 +21,11 @@ constexpr std::size_t kValueBuffer = 1024;
 const char* const kAuthor = "Dr. Lena Marwick";
 const char* const kInstitution = "KORV Ecosystem Lab";
 const char* const kDistribution =
-    "Z.E.F.O. is free software for research and teaching. It may be copied and given to others "
-    "unchanged and free of charge. It comes without warranty of any kind: check its results "
-    "before you rely on them.";
+    "Z.E.F.O. is free for research and teaching and may be passed on unchanged. It comes "
+    "without any warranty: check its results before you rely on them.";
 const char* const kContact =
-    "Questions, bug reports and suggestions are welcome: write to the author (click the name "
-    "above) or visit the home page.";
+    "Questions, bug reports and ideas are welcome: write to the author (click the name above) "
+    "or visit the home page.";
 
 // 9.75-point Arial, as every label of the box.
 QFont labelFont() {
@@ -43,7 +42,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Z.E.F.O."));
     // A fixed dialog border: no minimise or maximise button, no resizing.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(zefo::twips::size(5925, 5700 - 390));
+    // The client area: the box's 5925 by 5700 twips less its caption.
+    setFixedSize(zefo::twips::size(5925, 5700 - 150));
     setModal(true);
 
     label("lblDisclaimer", QStringLiteral("Z.E.F.O. - Developed by "), 120, 3120);

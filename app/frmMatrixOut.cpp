@@ -125,14 +125,10 @@ void frmMatrixOut::InitMatr(const zefo::DMatrix& values, const zefo::TextArray& 
     MatrSize_ = short(n);
 
     model_->refill(n, cols);
-    // Columns as wide as their heading or the widest value text.
-    const QFontMetrics cellFont = MatrFrm_->fontMetrics();
-    const QFontMetrics headFont = MatrFrm_->horizontalHeader()->fontMetrics();
-    const int valueWidth = cellFont.horizontalAdvance(QStringLiteral("-8.8888E-888")) + 12;
-    for (int j = 1; j <= cols; ++j) {
-        const int head = j <= MatrNames_.ubound() ? headFont.horizontalAdvance(Heading(j, MatrNames_(j))) + 16 : 0;
-        MatrFrm_->setColumnWidth(j - 1, std::max(valueWidth, head));
-    }
+    // Columns as wide as their contents, judged from a sample of rows so
+    // that a large matrix does not format every value to measure it.
+    MatrFrm_->horizontalHeader()->setResizeContentsPrecision(64);
+    MatrFrm_->resizeColumnsToContents();
 
     setWindowTitle(caption);
     MatrixDescription_->setText(title);

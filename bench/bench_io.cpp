@@ -6,6 +6,7 @@
 // the living block (only where the network is small enough to finish) and
 // the aggregation with its sheet.
 #include "engine/core/GlobalVar.h"
+#include "engine/core/Visit.h"
 #include "engine/io/I_O_Analysis.h"
 #include "engine/lindeman/Lindeman.h"
 #include "engine/matrix/Matrix.h"
@@ -148,6 +149,10 @@ int main(int argc, char** argv) {
             report("output analysis", seconds(t), host.progress.size() - before);
             laps.print(Clock::now());
             host.onYield = nullptr;
+            // The frame alone on the workbook as it now is: start, open, save, quit.
+            t = Clock::now();
+            zefo::visitSheets(host, out, "no such sheet", "open and save", [](sheet::Sheet&) {});
+            report("open+save of the workbook", seconds(t), 0);
 
             // The aggregation and its sheet on the living block as it is.
             Lindeman::InitWorkArrays();

@@ -1,7 +1,8 @@
 // Times the spreadsheet layer on a 50-compartment network workbook: the
 // first call (the office process starts), then the median of one reader call
 // (new instance, open, read every cell the reader reads, quit) and of one
-// writer call (new instance, open, write 2,600 cells, save, quit).
+// writer call (new instance, open, write 2,600 cells, save, quit), and of
+// an open and quit alone, which is what bounds both.
 #include "engine/core/GlobalVar.h"
 #include "engine/core/Reader.h"
 #include "platform/spreadsheet/libreoffice/LibreOffice.h"
@@ -85,7 +86,7 @@ int main() {
     const double build = millis([&] { makeNetwork(office, file); });
 
     zefo::test::RecordingHost host(&office);
-    std::vector<double> reads, writes;
+    std::vector<double> reads, writes, bare;
     for (int run = 0; run < kRuns; ++run) {
         GlobalVar::Reset();
         host.log.clear();
@@ -95,12 +96,18 @@ int main() {
             return 1;
         }
         writes.push_back(millis([&] { writerCall(office, file, run); }));
+        bare.push_back(millis([&] {
+            auto inst = office.newInstance();
+            inst->open(file);
+            inst->quit();
+        }));
     }
-    const Stats r = stats(reads), w = stats(writes);
+    const Stats r = stats(reads), w = stats(writes), b = stats(bare);
     std::printf("spreadsheet layer, %d compartments, %d runs\n", kCompartments, kRuns);
     std::printf("  first call (office process start): %8.1f ms\n", first);
     std::printf("  building the workbook:             %8.1f ms\n", build);
     std::printf("  reader call  median %7.1f ms  (min %.1f, max %.1f)\n", r.median, r.min, r.max);
     std::printf("  writer call  median %7.1f ms  (min %.1f, max %.1f), 2600 cells\n", w.median, w.min, w.max);
+    std::printf("  open and quit only  median %.1f ms: what bounds both calls\n", b.median);
     return 0;
 }

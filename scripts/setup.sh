@@ -19,10 +19,25 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${missing[*]}"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Zefo's About box starts the system information program named in its small
+# registry file (platform/registry). Register one if it is installed; none is
+# installed here, and without one the About box says it is unavailable.
+REGISTRY=/etc/xdg/Zefo/registry.ini
+for tool in hardinfo2 hardinfo kinfocenter; do
+  path=$(command -v "$tool" 2>/dev/null || true)
+  [ -n "$path" ] || continue
+  entry="SOFTWARE\\Microsoft\\Shared%20Tools\\MSINFO\\PATH=$path"
+  if ! grep -qxF "$entry" "$REGISTRY" 2>/dev/null; then
+    $SUDO mkdir -p "$(dirname "$REGISTRY")"
+    printf '[HKEY_LOCAL_MACHINE]\n%s\n' "$entry" | $SUDO tee "$REGISTRY" >/dev/null
+  fi
+  break
+done

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace QuarloMOD {
 
@@ -83,8 +84,16 @@ public:
     void flowsSheet(sheet::Sheet& s) {
         QString line;
         while (nextSectionLine(line)) {
-            const auto [sourceText, rest] = splitIndex(line);
-            const auto [targetText, valueText] = splitIndex(TrimBlanks(rest).toString());
+            auto [sourceText, rest] = splitIndex(line);
+            QString targetText, valueText;
+            if (isFieldPair(sourceText)) {
+                const QString pair = TrimBlanks(sourceText).toString();
+                targetText = pair.right(3);
+                sourceText = pair.left(pair.size() - 3);
+                valueText = rest;
+            } else {
+                std::tie(targetText, valueText) = splitIndex(rest);
+            }
             const bool terminator = isTerminator(line);
             readIndex(sourceText, index_, "an unreadable source index", line, terminator);
             readIndex(targetText, target_, "an unreadable target index", line, terminator);
@@ -183,6 +192,19 @@ private:
     static std::pair<QString, QString> splitIndex(const QString& line) {
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
         return {line.left(blank + 1), TrimBlanks(QStringView(line).sliced(blank + 1)).toString()};
+    }
+
+    // Whether the text before a flow line's first blank is the writer's two
+    // 3-character fields run together, as a target of 100 or more makes them
+    // ("81100" is from 81 to 100): 4 to 6 digits cannot be one index, since a
+    // SCOR text has at most 999 compartments. Read as one number, such a line
+    // would lose its flow.
+    static bool isFieldPair(const QString& head) {
+        const QStringView t = TrimBlanks(head);
+        if (t.size() < 4 || t.size() > 6) return false;
+        for (QChar c : t)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        return true;
     }
 
     // A line that begins with "-1" ends its section and writes nothing: a

@@ -253,10 +253,13 @@ private:
                 const int from = cycle[m];
                 const int to = cycle[(m + 1) % cycle.size()];
                 const double in = inflow_[static_cast<std::size_t>(to)];
-                // A zero inflow leaves the factor out, as a failed division is skipped.
+                // A zero inflow leaves the factor out, as a failed division is
+                // skipped. With a weak arc at zero every share is zero anyway
+                // (the plain minimum makes that the usual case), so only a
+                // nonzero weak arc makes it a failure worth reporting.
                 if (in != 0.0)
                     probability = probability * Resid(from, to) / in;
-                else
+                else if (weakResid != 0.0)
                     shareFailure.add("division by a residual inflow of zero left out of a cycle's probability");
                 pathText_ += name(from);
                 pathText_ += "-> ";

@@ -268,10 +268,12 @@ private slots:
         const auto& got = host_->events;
         if (ui_->chosen.count("ChkComplete")) {
             // The cycle removal yields and logs on its own: the driver's part
-            // before it and after it are fixed.
+            // before it and after it are fixed. The removal begins by showing
+            // the cycle log, so a further deletion yield would show here.
             const std::size_t tail = 5;
-            QVERIFY2(got.size() >= want.size(), joined(got).c_str());
+            QVERIFY2(got.size() > want.size(), joined(got).c_str());
             QVERIFY2(std::equal(want.begin(), want.end() - tail, got.begin()), joined(got).c_str());
+            QCOMPARE(got[want.size() - tail], std::string("show cycle log"));
             QVERIFY2(std::equal(want.end() - tail, want.end(), got.end() - tail),
                      joined(got).c_str());
         } else {

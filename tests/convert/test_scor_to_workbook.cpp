@@ -105,6 +105,11 @@ private slots:
             << network("3 1", {"A"}, {}) << Cells{{"main", 10, 2, txt("A")}, {"main", 11, 2, txt("A")}, {"main", 12, 2, txt("A")}};
         QTest::newRow("text ends with a line end in the names: empty names")
             << network("3 1", {"A", ""}, {}) << Cells{{"main", 10, 2, txt("A")}, {"main", 11, 2, kEmpty}, {"main", 12, 2, kEmpty}};
+        QTest::newRow("flow fields run together by a target of 100 or more")
+            << network("120 120", QStringList(120, QStringLiteral("n")), {" -1 0.", " -1 0.", " -1 0.", " -1 0.", " 81100 .136E-04", "  1100 2", "120119 3",
+                                      "100 5 4", " -1 -1 0."})
+            << Cells{{"flows", 82, 101, num(0.0000136)}, {"flows", 2, 101, num(2)}, {"flows", 121, 120, num(3)},
+                     {"flows", 101, 6, num(4)}};
         QTest::newRow("flows without terminator")
             << network("2 2", {"A", "B"}, {" -1 0.", " -1 0.", " -1 0.", " -1 0.", "1 2 3", "2 1 4"})
             << Cells{{"flows", 2, 3, num(3)}, {"flows", 3, 2, num(4)}};

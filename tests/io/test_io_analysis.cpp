@@ -94,7 +94,16 @@ private slots:
     void inputWorkedExample() {
         RecordingHost host;
         workedExample(host);
+        // The one yield comes after the progress text, before the window and the sheet.
+        std::size_t eventsAtYield = 0;
+        int instancesAtYield = -1;
+        host.onYield = [&] {
+            eventsAtYield = host.events.size();
+            instancesAtYield = host.memory.instancesStarted;
+        };
         I_O_Analysis::InputAnalysis(host, kOut);
+        QCOMPARE(eventsAtYield, std::size_t(2));
+        QCOMPARE(instancesAtYield, 0);
 
         QCOMPARE(host.events, (std::vector<std::string>{"text ... Input analysis: input on c1",
                                                         "show progress", "viewer Input on c1"}));

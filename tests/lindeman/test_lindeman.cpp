@@ -232,7 +232,6 @@ private slots:
         prepare(host);
         fill(threeCompartments());
         G::Respir.redim(0, 2);  // too short for A x Respir (row 9)
-        const int savesBefore = host.memory.files[kOut].saves;
         bool threw = false;
         try {
             Lindeman::RunLindeman(host, kOut);
@@ -241,7 +240,6 @@ private slots:
         }
         QVERIFY(threw);
         QVERIFY(sheetOf(host, "Lindeman").cells.empty());
-        QVERIFY(host.memory.files[kOut].saves >= savesBefore);  // the cycle removal may save its sheets
         QCOMPARE(host.memory.instancesStarted, host.memory.instancesQuit);
     }
 };

@@ -183,7 +183,9 @@ private slots:
         const std::string before = bytesOf(file);
         const fs::path target = fs::path(dir.path().toStdString()) / "copy.ods";
         auto inst = office->newInstance();
+        inst->setAlerts(false);
         sheet::Workbook& book = inst->open(file);
+        inst->show();  // a headless office has no window to show: no effect, no failure
         findSheet(book, "main")->write(3, 1, "saved as");
         book.saveAs(target);
         QCOMPARE(book.path(), target);

@@ -8,7 +8,9 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <cppuhelper/bootstrap.hxx>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <random>
 #include <thread>
 
@@ -39,8 +41,30 @@ std::string seconds(std::chrono::milliseconds ms) {
     return t + " s";
 }
 
+constexpr const char* kProfilePrefix = "zefo-office-";
+
+// Temporary profiles are named after the process that owns them, so that
+// one left by a program that crashed is removed the next time a program
+// makes one; a profile whose owner still runs is never touched.
+void removeStaleProfiles(const std::filesystem::path& tmp) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(tmp, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(kProfilePrefix, 0) != 0) continue;
+        const std::string rest = name.substr(std::char_traits<char>::length(kProfilePrefix));
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
+        const long owner = std::stol(rest.substr(0, dash));
+        if (owner == long(getpid()) || ::kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(e.path(), ignored);
+    }
+}
+
 std::filesystem::path makeTemporaryProfile() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zefo-office-XXXXXX").string();
+    const auto tmp = std::filesystem::temp_directory_path();
+    removeStaleProfiles(tmp);
+    std::string tmpl = (tmp / (kProfilePrefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(tmpl.data())) throw SpreadsheetError("start the office: cannot create a temporary profile folder");
     return tmpl;
 }

@@ -68,7 +68,6 @@ public:
 
     // Closes the document without saving; never throws.
     void close() noexcept;
-    void show();
 
     Connection& office() { return office_; }
     std::string what(std::string_view op) const { return std::string(op) + " " + path_.string(); }
@@ -104,7 +103,7 @@ private:
     std::shared_ptr<Connection> office_;
     std::vector<std::unique_ptr<LoWorkbook>> books_;
     bool alerts_ = true;  // Calc never asks before a sheet is removed through UNO
-    bool shown_ = false;
+    bool shown_ = false;  // asked to show; the headless office has no window
 };
 
 // The file URL of a path, made absolute.

@@ -2,15 +2,12 @@
 // format the workbook was loaded in, closing without saving.
 #include "platform/spreadsheet/libreoffice/LoDocument.h"
 
-#include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
-#include <com/sun/star/frame/XController.hpp>
-#include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XCalculatable.hpp>
@@ -93,7 +90,7 @@ Workbook& LoInstance::open(const std::filesystem::path& path) {
     // Explicit filter: without one, bytes that are no workbook open silently
     // as a one-sheet text document. Macros never run, links never update.
     const PropertyValue loadArgs[] = {
-        property("Hidden", Any(!shown_)),
+        property("Hidden", Any(true)),
         property("FilterName", Any(OUString::createFromAscii(format->filter))),
         property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
         property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE)),
@@ -117,7 +114,6 @@ Workbook& LoInstance::open(const std::filesystem::path& path) {
             if (calc.is()) calc->calculateAll();
         });
     }
-    if (shown_) book->show();
     books_.push_back(std::move(book));
     return *books_.back();
 }
@@ -128,10 +124,11 @@ std::vector<Workbook*> LoInstance::workbooks() {
     return out;
 }
 
-void LoInstance::show() {
-    shown_ = true;
-    for (auto& b : books_) b->show();
-}
+// The office runs headless (it is spawned so, for a session without a
+// display), and has no window to show: asking its frame window to become
+// visible brings the headless office down. So showing is deliberately a
+// no-op, which is what the other application's visibility amounts to here.
+void LoInstance::show() { shown_ = true; }
 
 void LoInstance::quit() {
     for (auto& b : books_) b->close();
@@ -224,18 +221,6 @@ void LoWorkbook::saveAs(const std::filesystem::path& target) {
     storeAs(w, target);
     // As in the other spreadsheet application, the workbook is now that file.
     path_ = std::filesystem::absolute(target).lexically_normal();
-}
-
-void LoWorkbook::show() {
-    office_.call(what("show"), [&] {
-        Reference<css::frame::XModel> model(doc_, UNO_QUERY_THROW);
-        Reference<css::frame::XController> controller = model->getCurrentController();
-        if (!controller.is()) return;
-        Reference<css::frame::XFrame> frame = controller->getFrame();
-        if (!frame.is()) return;
-        Reference<css::awt::XWindow> window = frame->getContainerWindow();
-        if (window.is()) window->setVisible(true);  // no effect on a headless office
-    });
 }
 
 void LoWorkbook::close() noexcept {

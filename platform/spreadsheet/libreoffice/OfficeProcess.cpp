@@ -96,7 +96,8 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& program, const std::fi
     pid_ = fork();
     if (pid_ < 0) throw SpreadsheetError("start the office: fork failed: " + errnoText());
     if (pid_ == 0) {
-        // The office dies with us, even when we are killed.
+        // The office dies with us, even when we are killed. The signal follows
+        // the forking thread, which is the one UI thread of the programs.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(1);
         sigset_t none;

@@ -1,0 +1,120 @@
+// The cost of a whole run: every analysis chosen, on real networks, through
+// the real spreadsheet application. Prints the run's time, the time of each
+// progress step, and how many spreadsheet instances (one per reader or
+// writer call) the run started.
+#include "app/RunDriver.h"
+#include "engine/core/GlobalVar.h"
+#include "platform/spreadsheet/libreoffice/LibreOffice.h"
+#include "support/RecordingHost.h"
+#include "support/ScorFixture.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace G = GlobalVar;
+
+// Counts the spreadsheet calls: each reader or writer starts one instance.
+class CountingOffice : public sheet::Office {
+public:
+    explicit CountingOffice(sheet::Office& inner) : inner_(inner) {}
+    std::unique_ptr<sheet::Instance> newInstance() override {
+        ++calls;
+        return inner_.newInstance();
+    }
+    int calls = 0;
+
+private:
+    sheet::Office& inner_;
+};
+
+// Notes the moment of every progress text, so each step's time can be shown.
+class TimingHost : public zefo::test::RecordingHost {
+public:
+    using RecordingHost::RecordingHost;
+    void setProgressText(std::string_view text) override {
+        marks.emplace_back(std::string(text), Clock::now());
+    }
+    void appendCycleLog(std::string_view) override {}  // the log can be large
+    std::vector<std::pair<std::string, Clock::time_point>> marks;
+};
+
+class BenchUi : public zefo::RunUi {
+public:
+    explicit BenchUi(std::string out) : out_(std::move(out)) {}
+    bool netLoaded() const override { return true; }
+    void showOptionsDialog() override {
+        for (bool* f : {&G::OptInp, &G::OptOutp, &G::OptLin, &G::OptPartF, &G::OptPartH, &G::OptCycCount,
+                        &G::OptCycComp, &G::OptTotCon, &G::OptTotDep, &G::OptInfo})
+            *f = true;
+    }
+    std::optional<std::string> askOutputPath() override { return out_; }
+    void loadProgress() override {}
+    void focusProgress() override {}
+    void unloadProgress() override {}
+    void showComplete(const std::string& f) override { failures = f; }
+    void setRunning(bool) override {}
+    std::string failures;
+
+private:
+    std::string out_;
+};
+
+void runOne(sheet::Office& office, const std::string& name) {
+    G::Reset();
+    zefo::test::loadScor(zefo::test::scorFixture(name));
+    const auto dir = std::filesystem::temp_directory_path() / "zefo-bench-run";
+    std::filesystem::create_directories(dir);
+    CountingOffice counting(office);
+    TimingHost host(&counting);
+    host.data = dir / "data";
+    std::filesystem::create_directories(host.data);
+    std::filesystem::copy_file(std::filesystem::path(ZEFO_DATA_DIR) / "OutputBase.xls",
+                               host.data / "OutputBase.xls",
+                               std::filesystem::copy_options::overwrite_existing);
+    BenchUi ui((dir / (name + "_out.xls")).string());
+
+    const auto t0 = Clock::now();
+    zefo::RunAnalysis(host, ui);
+    const auto t1 = Clock::now();
+
+    auto secs = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+    std::printf("%s (%d compartments): whole run %.2f s, %d spreadsheet calls, %zu viewers\n",
+                name.c_str(), int(G::NComp), secs(t0, t1), counting.calls, host.viewers.size());
+    // Time from each progress text to the next (the last one to the end).
+    std::map<std::string, double> perStep;
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < host.marks.size(); ++i) {
+        const auto end = i + 1 < host.marks.size() ? host.marks[i + 1].second : t1;
+        std::string key = host.marks[i].first;
+        if (key.rfind("... Input analysis", 0) == 0) key = "... Input analysis (all compartments)";
+        if (key.rfind("... Output analysis", 0) == 0) key = "... Output analysis (all compartments)";
+        if (!perStep.count(key)) order.push_back(key);
+        perStep[key] += secs(host.marks[i].second, end);
+    }
+    for (const auto& k : order) std::printf("  %8.3f s  %s\n", perStep[k], k.c_str());
+    if (!ui.failures.empty()) std::printf("  failures:\n%s", ui.failures.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    sheet::LibreOffice office;
+    std::vector<std::string> names = {"chesapeake_bay_nitrogen", "florida_bay_dry"};
+    if (argc > 1) names.assign(argv + 1, argv + argc);
+    for (const auto& n : names) {
+        // The complete cycle analysis of a network with tens of millions of
+        // cycles takes long; florida_bay_dry is run without it.
+        runOne(office, n);
+    }
+    return 0;
+}

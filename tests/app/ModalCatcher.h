@@ -1,0 +1,36 @@
+// Answers the modal boxes that a handler under test opens: every message box
+// that comes up is recorded (title and text) and closed with OK.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+namespace zefo::test {
+
+class ModalCatcher : public QObject {
+public:
+    ModalCatcher() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                titles << box->windowTitle();
+                texts << box->text();
+                buttons << int(box->standardButtons());
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+
+    QStringList titles;
+    QStringList texts;
+    QList<int> buttons;
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace zefo::test

@@ -1,0 +1,327 @@
+// Cycle removal by nexus and weak arc (NexusFind::RemoveCycles): the worked
+// example, the weak arc as the plain minimum, self-loops, networks without
+// cycles, failures of the database and the spreadsheet, and real networks.
+#include "engine/core/GlobalVar.h"
+#include "engine/cycles/NexusFind.h"
+#include "support/DiscardingOffice.h"
+#include "support/RecordingHost.h"
+#include "support/ScorFixture.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+using zefo::DMatrix;
+using zefo::test::RecordingHost;
+using sheet::Value;
+
+namespace {
+
+struct Arc {
+    int from, to;
+    double flow;
+};
+
+DMatrix matrixOf(int n, std::initializer_list<Arc> arcs) {
+    DMatrix m(0, n, 0, n);
+    for (const Arc& a : arcs) m(a.from, a.to) = a.flow;
+    return m;
+}
+
+void nameCompartments(int n) {
+    GlobalVar::InitArrays(static_cast<std::int16_t>(n));
+    for (int i = 1; i <= n; ++i) GlobalVar::CompName(i) = std::string(1, static_cast<char>('A' + i - 1));
+}
+
+struct Row {
+    std::string idpath;
+    int length;
+    std::string removed;
+    int weakarc;
+    double value;
+};
+
+std::vector<Row> storedRows(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.string().c_str(), &db) != SQLITE_OK) throw std::runtime_error("open");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT idpath, length, removed, weakarc, value FROM cycrem ORDER BY rowid", -1, &st,
+                       nullptr);
+    std::vector<Row> rows;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_int(st, 1),
+                        reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_int(st, 3),
+                        sqlite3_column_double(st, 4)});
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+const char* const kSheets[] = {"CycleAnalysis", "Residual", "feedingcycles", "acycmatliv"};
+
+}  // namespace
+
+class TestRemoveCycles : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_;
+    std::filesystem::path folder() const { return tmp_.path().toStdString(); }
+    std::filesystem::path book() const { return folder() / "out.xls"; }
+    std::filesystem::path db() const { return folder() / "dbCyc.db"; }
+
+    // A host whose data folder is the temporary folder and whose in-memory
+    // office holds the output workbook with its four cycle sheets.
+    void prepare(RecordingHost& host) {
+        host.data = folder();
+        auto& wb = host.memory.files[book()];
+        for (const char* name : kSheets) wb.add(name);
+    }
+    sheet::MemorySheetData& saved(RecordingHost& host, const char* name) {
+        return *host.memory.files.at(book()).find(name);
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() {
+        NexusFind::Reset();
+        GlobalVar::Reset();
+    }
+    void cleanupTestCase() { NexusFind::Reset(); }
+
+    // Flows 1->2 = 3, 2->1 = 4, 2->3 = 6, 3->1 = 6: one pass with weak arc 2
+    // (residual 3), probabilities 0.6 and 0.4, shares 1.8 and 1.2.
+    void workedExample() {
+        nameCompartments(3);
+        RecordingHost host;
+        prepare(host);
+        const DMatrix input = matrixOf(3, {{1, 2, 3}, {2, 1, 4}, {2, 3, 6}, {3, 1, 6}});
+        DMatrix output;
+        NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
+        QVERIFY2(host.log.empty(), host.log.report().c_str());
+
+        // The cycles in the order found: 3->1->2->3 from 3, then 2->1->2.
+        const auto rows = storedRows(db());
+        QCOMPARE(rows.size(), std::size_t{2});
+        QCOMPARE(rows[0].idpath, std::string("-00007-00002-00006-"));
+        QCOMPARE(rows[1].idpath, std::string("-00004-00002-"));
+        for (const Row& r : rows) {
+            QCOMPARE(r.removed, std::string("T"));
+            QCOMPARE(r.weakarc, 2);
+            QCOMPARE(r.value, 3.0);
+        }
+        const double eps = 1e-12;
+        const double expected[4][4] = {{}, {0, 0, 0, 0}, {0, 2.8, 0, 4.2}, {0, 4.2, 0, 0}};
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) QVERIFY(std::abs(output(i, j) - expected[i][j]) < eps);
+
+        auto& cyc = saved(host, "CycleAnalysis");
+        QCOMPARE(cyc.at(2, 1), Value::of("C-> A-> B-> "));
+        QCOMPARE(cyc.at(2, 2), Value::of("A-> B-> "));
+        QCOMPARE(cyc.at(2, 3), Value::of(3.0));
+        QCOMPARE(cyc.at(2, 4), Value::of(3.0));
+        QCOMPARE(cyc.at(3, 1), Value::of("B-> A-> "));
+        QCOMPARE(cyc.at(3, 2), Value::of("A-> B-> "));
+        QCOMPARE(cyc.at(3, 3), Value::of(3.0));
+        QCOMPARE(cyc.at(3, 4), Value::of(2.0));
+        QCOMPARE(cyc.cells.size(), std::size_t{8});
+
+        auto& res = saved(host, "Residual");
+        QCOMPARE(res.at(2, 1), Value::of("Residual Flows"));
+        QCOMPARE(res.at(8, 1), Value::of("Aggregated Cycles"));
+        for (int i = 1; i <= 3; ++i) {
+            const Value name = Value::of(std::string(1, static_cast<char>('A' + i - 1)));
+            QCOMPARE(res.at(3, i + 1), name);
+            QCOMPARE(res.at(i + 3, 1), name);
+            QCOMPARE(res.at(9, i + 1), name);
+            QCOMPARE(res.at(9 + i, 1), name);
+            for (int j = 1; j <= 3; ++j) {
+                QVERIFY(std::abs(res.at(i + 3, j + 1).number - expected[i][j]) < eps);
+                QVERIFY(std::abs(res.at(9 + i, j + 1).number - (input(i, j) - expected[i][j])) < eps);
+            }
+        }
+        QVERIFY(std::abs(res.at(11, 2).number - 1.2) < eps);  // aggregated 2->1
+        QVERIFY(std::abs(res.at(10, 4).number - 0.0) < eps);
+
+        QCOMPARE(host.memory.files.at(book()).saves, 1);
+        QCOMPARE(host.memory.instancesStarted, 1);
+        QVERIFY(host.memory.shown);
+        QCOMPARE(host.viewers.size(), std::size_t{1});
+        QCOMPARE(host.viewers[0].caption, std::string("Removed"));
+        QCOMPARE(host.viewers[0].title, std::string("Removed"));
+        QVERIFY(!NexusFind::CycConn.isOpen());
+    }
+
+    // The weak arc is the plain minimum: of equal residuals the first in
+    // row-major order, a zero residual included. Here 1->2 and 2->1 tie, and
+    // after the first pass 2->1 is left at 0 while still on the cycle
+    // 3->2->1->3: that arc, not the next listed one, is the next weak arc, and
+    // no residual falls below zero.
+    void weakArcIsThePlainMinimum() {
+        nameCompartments(3);
+        RecordingHost host;
+        prepare(host);
+        const DMatrix input = matrixOf(3, {{1, 2, 1}, {1, 3, 5}, {2, 1, 1}, {3, 2, 5}});
+        DMatrix output;
+        NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
+        QVERIFY2(host.log.empty(), host.log.report().c_str());
+        const auto rows = storedRows(db());
+        QCOMPARE(rows.size(), std::size_t{2});
+        QCOMPARE(rows[0].idpath, std::string("-00008-00004-00003-"));
+        QCOMPARE(rows[0].weakarc, 4);  // 2->1, residual 0 after the first pass
+        QCOMPARE(rows[0].value, 1.0);
+        QCOMPARE(rows[1].idpath, std::string("-00004-00002-"));
+        QCOMPARE(rows[1].weakarc, 2);  // 1->2, tied with 2->1 and earlier in row order
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) QVERIFY(output(i, j) >= 0.0);
+        QCOMPARE(output(1, 3), 5.0);
+        QCOMPARE(output(3, 2), 5.0);
+        // Rows continue across passes: the second pass wrote row 3.
+        QCOMPARE(saved(host, "CycleAnalysis").at(3, 2), Value::of("B-> A-> "));
+    }
+
+    // Self-loops only: one pass, then the stop test ends (it counts only
+    // cycles longer than one arc); the positive diagonal is 0 in the result
+    // but shown unchanged in the residual sheet and the window.
+    void selfLoopsOnly() {
+        nameCompartments(2);
+        RecordingHost host;
+        prepare(host);
+        const DMatrix input = matrixOf(2, {{1, 1, 1}, {1, 2, 2}, {2, 2, 3}});
+        DMatrix output;
+        NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
+        const auto rows = storedRows(db());
+        QCOMPARE(rows.size(), std::size_t{2});
+        QCOMPARE(rows[0].idpath, std::string("-00001-"));
+        QCOMPARE(rows[0].removed, std::string("T"));
+        QCOMPARE(rows[0].weakarc, 1);
+        QCOMPARE(rows[1].idpath, std::string("-00004-"));
+        QCOMPARE(rows[1].removed, std::string("F"));
+        QCOMPARE(output(1, 1), 0.0);
+        QCOMPARE(output(2, 2), 0.0);
+        QCOMPARE(output(1, 2), 2.0);
+        QCOMPARE(host.viewers.at(0).values(2, 2), 3.0);
+        QCOMPARE(saved(host, "Residual").at(5, 3), Value::of(3.0));
+        QCOMPARE(saved(host, "CycleAnalysis").at(2, 1), Value::of("A-> "));
+    }
+
+    // No cycle (a negative diagonal element is no arc): the input comes back
+    // unchanged, no workbook is opened and no window shown.
+    void noCycle() {
+        nameCompartments(3);
+        RecordingHost host;
+        prepare(host);
+        const DMatrix input = matrixOf(3, {{1, 2, 1}, {2, 3, 2}, {2, 2, -1}});
+        DMatrix output;
+        NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
+        QVERIFY(output == input);
+        QCOMPARE(host.memory.instancesStarted, 0);
+        QVERIFY(host.viewers.empty());
+        QVERIFY(host.log.empty());
+        QVERIFY(storedRows(db()).empty());
+    }
+
+    // A spreadsheet application that cannot start: the passes and the
+    // residual sheet still run once, each loss recorded once.
+    void spreadsheetCannotStart() {
+        nameCompartments(3);
+        RecordingHost host;
+        prepare(host);
+        host.memory.failStart = true;
+        const DMatrix input = matrixOf(3, {{1, 2, 3}, {2, 1, 4}, {2, 3, 6}, {3, 1, 6}});
+        DMatrix output;
+        NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
+        QVERIFY(std::abs(output(2, 1) - 2.8) < 1e-12);
+        QCOMPARE(host.viewers.size(), std::size_t{1});
+        QCOMPARE(host.log.size(), std::size_t{3});
+        const std::string report = host.log.report();
+        QVERIFY(report.find("start the spreadsheet application") != std::string::npos);
+        QVERIFY(report.find("2 cycle rows could not be written") != std::string::npos);
+        QVERIFY(report.find("write the sheet Residual") != std::string::npos);
+    }
+
+    // A database that cannot be opened anywhere is a failure the run
+    // reports; the removal then finds no cycle, as a missing database does.
+    // A data folder that cannot take the file moves it to the user's folder.
+    void databaseFolders() {
+        nameCompartments(3);
+        const DMatrix input = matrixOf(3, {{1, 2, 3}, {2, 1, 4}});
+        const std::filesystem::path user =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+        {
+            RecordingHost host;
+            prepare(host);
+            host.data = folder() / "missing" / "data";
+            DMatrix output;
+            NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
+            QVERIFY2(host.log.empty(), host.log.report().c_str());
+            QCOMPARE(storedRows(user / "dbCyc.db").size(), std::size_t{1});
+        }
+        std::filesystem::remove(user / "dbCyc.db");
+        std::filesystem::create_directories(user / "dbCyc.db");  // a folder where the file should be
+        std::filesystem::create_directories(folder() / "blocked" / "dbCyc.db");
+        {
+            RecordingHost host;
+            prepare(host);
+            host.data = folder() / "blocked";
+            DMatrix output;
+            NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
+            QVERIFY(output == input);
+            QVERIFY(host.viewers.empty());
+            QVERIFY(host.log.report().find("open the cycle database") != std::string::npos);
+        }
+        std::filesystem::remove_all(user / "dbCyc.db");
+    }
+
+    // Real networks: every cycle longer than one arc removed, no residual
+    // below zero beyond rounding, and the rows past the sheet's last row
+    // recorded once with their number.
+    void realNetworks_data() {
+        QTest::addColumn<QString>("network");
+        for (const char* n : {"cone_spring", "oyster_reef", "chesapeake_bay_nitrogen", "okefenokee_swamp",
+                              "mdloti_estuary_march2002"})
+            QTest::newRow(n) << n;
+    }
+    void realNetworks() {
+        QFETCH(QString, network);
+        zefo::test::loadScor(zefo::test::scorFixture(network.toStdString()));
+        const int lastRow = 65536;
+        zefo::test::DiscardingOffice office({"CycleAnalysis", "Residual"}, lastRow);
+        RecordingHost host(&office);
+        host.data = folder();
+        DMatrix output;
+        NexusFind::RemoveCycles(host, GlobalVar::Flow, output, book(), "CycleAnalysis", "Residual");
+        const int n = GlobalVar::NComp;
+        double maxFlow = 0;
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j) maxFlow = std::max(maxFlow, GlobalVar::Flow(i, j));
+        double lowest = 0;
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j) lowest = std::min(lowest, NexusFind::Resid(i, j));
+        QVERIFY2(lowest >= -1e-9 * maxFlow, qPrintable(QString::number(lowest)));
+        long long removed = 0, openLong = 0;
+        for (const Row& r : storedRows(db())) {
+            removed += r.removed == "T";
+            openLong += r.removed == "F" && r.length > 1;
+        }
+        QCOMPARE(openLong, 0LL);
+        QCOMPARE(office.lastRowWritten["Residual"], 2 * n + 6);
+        const long long lost = removed + 1 - lastRow;
+        if (lost > 0) {
+            QCOMPARE(office.lastRowWritten["CycleAnalysis"], lastRow);
+            QCOMPARE(host.log.size(), std::size_t{1});
+            QVERIFY(host.log.report().find(std::to_string(lost) + " cycle rows could not be written, the first in row " +
+                                           std::to_string(lastRow + 1)) != std::string::npos);
+        } else {
+            QVERIFY2(host.log.empty(), host.log.report().c_str());
+            QCOMPARE(office.cellsWritten["CycleAnalysis"], 4 * removed);
+        }
+        QVERIFY(office.shown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRemoveCycles)
+#include "test_removecycles.moc"
