@@ -1,5 +1,6 @@
 #include "app/Module1.h"
 
+#include "app/Picture.h"
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
 
@@ -18,6 +19,7 @@ frmMain* mainForm = nullptr;
 frmMain* MainForm() { return mainForm; }
 
 int Main() {
+    QApplication::setWindowIcon(zefo::ZefoIcon());
     auto splash = std::make_unique<frmSplash>();
     splash->show();
     const QDateTime start = QDateTime::currentDateTime();

@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace {
 
 // Events are pumped at most this often; in between a yield is one clock read.
@@ -46,7 +48,11 @@ frmFeedback* QtHost::loadProgress() {
     if (!feedback_) {
         feedback_ = new frmFeedback;
         area_->addSubWindow(feedback_);
+        // Fixed: the client area's size plus the frame the area gives it.
+        feedback_->setFixedSize(feedback_->sizeHint());
         feedback_->show();
+        // Wider than a small main window: keep its left part, the label, in view.
+        feedback_->move(std::max(0, feedback_->x()), std::max(0, feedback_->y()));
     }
     return feedback_;
 }

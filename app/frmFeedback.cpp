@@ -2,6 +2,7 @@
 
 #include "app/Twips.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTextEdit>
@@ -49,11 +50,13 @@ frmFeedback::frmFeedback(QWidget* parent) : QMdiSubWindow(parent) {
     txtFdBk_->setFrameStyle(QFrame::NoFrame);
     txtFdBk_->setFont(boldArial());
     txtFdBk_->setAcceptRichText(false);
+    txtFdBk_->setReadOnly(true);
+    txtFdBk_->setTextInteractionFlags(Qt::NoTextInteraction);
+    txtFdBk_->setFocusPolicy(Qt::NoFocus);
     txtFdBk_->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
     txtFdBk_->setPalette(client->palette());
     txtFdBk_->viewport()->setAutoFillBackground(false);
     setWidget(client);
-    setFixedSize(sizeHint());
 
     // Load handler: level 0, timer started. ColorDown keeps its initial
     // value; the first tick turns it upward.
@@ -66,6 +69,18 @@ frmFeedback::frmFeedback(QWidget* parent) : QMdiSubWindow(parent) {
 
 // Unload handler: the timer stops with the window.
 frmFeedback::~frmFeedback() { Timer1_->stop(); }
+
+// The client area maximises a new child while the active one is maximised;
+// this window has a fixed size and stays as it is.
+void frmFeedback::changeEvent(QEvent* event) {
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        QTimer::singleShot(0, this, [this] {
+            showNormal();
+            // Wider than a small main window: keep its left part, the label, in view.
+            move(std::max(0, x()), std::max(0, y()));
+        });
+}
 
 void frmFeedback::setStepText(const QString& text) { txtFdBk_->setPlainText(text); }
 QString frmFeedback::stepText() const { return txtFdBk_->toPlainText(); }

@@ -36,6 +36,9 @@ public:
     short ColorLevel() const { return ColorLevel_; }
     bool ColorDown() const { return ColorDown_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void Timer1_Timer();
 

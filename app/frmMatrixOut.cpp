@@ -83,7 +83,6 @@ frmMatrixOut::frmMatrixOut(QWidget* parent) : QMdiSubWindow(parent) {
     setWidget(client_);
     Form_Load();
     hide();
-    setWindowState(Qt::WindowMinimized);
 }
 
 void frmMatrixOut::Form_Load() {
@@ -132,7 +131,9 @@ void frmMatrixOut::InitMatr(const zefo::DMatrix& values, const zefo::TextArray& 
 
     setWindowTitle(caption);
     MatrixDescription_->setText(title);
-    show();
+    // Shown in the state it was made in, minimised (among the icons of the
+    // client area); a caller may change the state afterwards.
+    showMinimized();
 }
 
 int frmMatrixOut::gridRows() const { return model_->rowCount() + 1; }

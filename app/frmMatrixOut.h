@@ -20,7 +20,7 @@ class frmMatrixOut : public QMdiSubWindow {
     Q_OBJECT
 
 public:
-    // Made hidden and in the minimised state; InitMatr fills and shows it.
+    // Made hidden; InitMatr fills it and shows it minimised.
     explicit frmMatrixOut(QWidget* parent = nullptr);
 
     // Fills the viewer from copies of values (used from index 1, n = upper

@@ -106,7 +106,10 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const std::filesystem::path folder = tmp.path().toStdString();
     std::printf("cores: %u; time limit per run %.0f s\n", std::thread::hardware_concurrency(), kLimitSeconds);
+    // An optional argument names the one network to run.
+    const QStringList args = app.arguments();
     for (const Network& net : kNetworks) {
+        if (args.size() > 1 && args[1] != QLatin1String(net.name)) continue;
         zefo::test::loadScor(zefo::test::scorFixture(net.name));
         const double one = count(net.name, 1, "count 1 thr");
         const double all = count(net.name, 0, "count all");

@@ -129,11 +129,15 @@ private:
 
     // The counts line: with a blank, the numbers before and after the first
     // blank; without, the first and the last 3 characters ("150100" is 150
-    // and 100, "5" is 5 and 5).
+    // and 100, "5" is 5 and 5). A line of 4 or 5 characters is the writer's
+    // two fields with the first one short ("  1285" trimmed): its first
+    // number is what stands before the last 3 characters, which the first 3
+    // characters would overlap.
     void readCounts(const QString& line) {
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
         const QStringView v(line);
-        const QStringView first = blank < 0 ? v.first(std::min<qsizetype>(3, v.size())) : v.first(blank);
+        const qsizetype firstLength = v.size() == 4 || v.size() == 5 ? v.size() - 3 : std::min<qsizetype>(3, v.size());
+        const QStringView first = blank < 0 ? v.first(firstLength) : v.first(blank);
         const QStringView second = blank < 0 ? v.last(std::min<qsizetype>(3, v.size())) : v.sliced(blank + 1);
         if (auto x = ReadScorInt16(first)) n_ = *x;
         else issues_.add("an unreadable number of compartments", lineNo_, line);

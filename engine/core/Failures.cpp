@@ -8,6 +8,8 @@ namespace {
 // A long loop whose every step fails must not fill memory with copies of one
 // message: distinct failures beyond this many are only counted.
 constexpr std::size_t kMaxDistinct = 200;
+// The report is read in a message box: past this many lines it only counts.
+constexpr std::size_t kMaxReported = 25;
 }  // namespace
 
 void FailureLog::clear() {
@@ -33,7 +35,7 @@ void FailureLog::add(std::string_view step, std::string_view file, std::string_v
 std::string FailureLog::report() const {
     std::ostringstream out;
     std::size_t listed = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::size_t i = 0; i < entries_.size() && i < kMaxReported; ++i) {
         const Failure& f = entries_[i];
         out << "- " << f.step;
         if (!f.file.empty()) out << " (" << f.file << ")";

@@ -38,7 +38,7 @@ void CycleDb::open(const std::filesystem::path& file) {
     file_ = file;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.string().c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db_ = db;
     if (rc != SQLITE_OK) {
         std::string text = db ? sqlite3_errmsg(db) : "cannot open";
@@ -46,8 +46,9 @@ void CycleDb::open(const std::filesystem::path& file) {
         throw DatabaseError("cycle database " + file.string() + ": " + text);
     }
     try {
-        exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA temp_store=MEMORY;"
-             "PRAGMA cache_size=-65536;");
+        exec("PRAGMA page_size=65536; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+             "PRAGMA locking_mode=EXCLUSIVE; PRAGMA temp_store=MEMORY;"
+             "PRAGMA cache_size=-1048576; PRAGMA mmap_size=4294967296;");
         exec("CREATE TABLE IF NOT EXISTS cycrem (idpath TEXT, length INTEGER, weakarc INTEGER, "
              "removed TEXT DEFAULT 'F', value REAL)");
         insert_ = prepare("INSERT INTO cycrem (rowid, idpath, length) VALUES (?1, ?2, ?3)");

@@ -77,6 +77,19 @@ private slots:
         QCOMPARE(host.progressWindow()->stepText(), QStringLiteral("... Lindeman"));
     }
 
+    void progressWindowStaysNormalBesideAMaximisedViewer() {
+        QMdiArea area;
+        area.resize(300, 300);  // narrower than the progress window
+        area.show();
+        QtHost host(&area, &area);
+        host.showMatrix(zefo::DMatrix(0, 1, 0, 1), zefo::TextArray(0, 1), "Transfer", "", true);
+        frmFeedback* progress = host.loadProgress();
+        QCoreApplication::processEvents();
+        QVERIFY(!progress->isMaximized());
+        QCOMPARE(progress->size(), progress->sizeHint());
+        QVERIFY(progress->x() >= 0 && progress->y() >= 0);
+    }
+
     void cycleLogKeepsItsTextUntilClosed() {
         QMdiArea area;
         area.show();
