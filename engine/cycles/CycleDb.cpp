@@ -47,7 +47,7 @@ void CycleDb::open(const std::filesystem::path& file) {
     }
     try {
         exec("PRAGMA page_size=65536; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-             "PRAGMA locking_mode=EXCLUSIVE; PRAGMA temp_store=MEMORY;"
+             "PRAGMA temp_store=MEMORY;"
              "PRAGMA cache_size=-1048576; PRAGMA mmap_size=4294967296;");
         exec("CREATE TABLE IF NOT EXISTS cycrem (idpath TEXT, length INTEGER, weakarc INTEGER, "
              "removed TEXT DEFAULT 'F', value REAL)");

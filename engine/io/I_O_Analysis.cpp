@@ -91,7 +91,7 @@ void InputAnalysis(Host& host, const std::filesystem::path& path) {
     const int n = G::NComp;
     DMatrix m(0, n, 0, n);
     DMatrix nf = G::IntF;
-    Matrix::TranspMatr(nf);  // nf(i, k) = IntF(k, i)
+    Matrix::TranspMatr(nf, host.failures());  // nf(i, k) = IntF(k, i)
     std::int16_t blocks = 0;
     Steps steps(host, path);
 
@@ -112,16 +112,30 @@ void InputAnalysis(Host& host, const std::filesystem::path& path) {
         for (int j = 1; j <= n; ++j) {
             if (balance(j) != 0.0) {
                 steps.startSkipping();
-                // A compartment whose export, respiration and unbalance add
-                // up to 0 keeps 0 in its three shares; the failure is recorded.
-                steps.run("normalize the output of " + G::CompName(j) + " for the input on " + name,
-                          [&] {
-                              const double d = checkedAdd(checkedAdd(G::Export(j), G::Respir(j)),
-                                                          G::UnbalOut(j));
-                              nOut(j) = checkedDiv(checkedMul(G::Export(j), balance(j)), d);
-                              nResp(j) = checkedDiv(checkedMul(G::Respir(j), balance(j)), d);
-                              nUnbal(j) = checkedDiv(checkedMul(G::UnbalOut(j), balance(j)), d);
-                          });
+                // Each share is a statement of its own: one that fails (a
+                // divisor d of 0, an overflow) keeps its 0 and is recorded,
+                // and the other shares are still computed. A d that cannot
+                // be formed leaves all three at 0.
+                const std::string of = " of " + G::CompName(j) + " for the input on " + name;
+                double d = 0.0;
+                bool haveDivisor = false;
+                steps.run("sum the outputs" + of, [&] {
+                    d = checkedAdd(checkedAdd(G::Export(j), G::Respir(j)), G::UnbalOut(j));
+                    haveDivisor = true;
+                });
+                struct Share {
+                    const char* what;
+                    const DVector& part;  // Export, Respir or UnbalOut
+                    DVector& share;
+                };
+                const Share shares[] = {{"normalize the output", G::Export, nOut},
+                                        {"normalize the respirations", G::Respir, nResp},
+                                        {"normalize the unbalancement", G::UnbalOut, nUnbal}};
+                if (haveDivisor)
+                    for (const Share& s : shares)
+                        steps.run(s.what + of, [&] {
+                            s.share(j) = checkedDiv(checkedMul(s.part(j), balance(j)), d);
+                        });
             }
             nIn(j) = j == k ? 1.0 : 0.0;
         }
@@ -147,7 +161,8 @@ void OutputAnalysis(Host& host, const std::filesystem::path& path) {
                   [&] { OutputFlowMatrix(host, k, ng, m); });
         // The window keeps the transposed form; the block shows the flow from
         // i to j at (i, j).
-        steps.run("transpose the flows of the output from " + name, [&] { Matrix::TranspMatr(m); });
+        steps.run("transpose the flows of the output from " + name,
+                  [&] { Matrix::TranspMatr(m, host.failures()); });
         steps.run("count the blocks", [&] { blocks = zefo::checkedInc(blocks); });
 
         DVector balance(0, n), nIn(0, n), nOut(0, n), zeros(0, n);

@@ -3,6 +3,8 @@
 #include "engine/core/GlobalVar.h"
 #include "engine/cycles/NexusFind.h"
 
+#include <string>
+
 namespace Lindeman {
 
 namespace G = GlobalVar;
@@ -13,7 +15,12 @@ namespace G = GlobalVar;
 void RunLindeman(zefo::Host& host, const std::filesystem::path& path) {
     const int nLiving = G::NLiving;
     const int n = G::NComp;
-    if (nLiving <= 0) return;  // nothing to aggregate, no sheet is touched
+    // No living compartment: nothing to aggregate, no sheet is touched. A
+    // negative count cannot dimension the living block: that fails, so the
+    // run reports the aggregation as not done instead of passing over it.
+    if (nLiving < 0)
+        throw zefo::IndexError("subscript out of range: living count " + std::to_string(nLiving));
+    if (nLiving == 0) return;
 
     DMatrix acyclic(0, nLiving, 0, nLiving);
     InitWorkArrays();

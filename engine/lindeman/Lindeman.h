@@ -25,8 +25,8 @@ inline DVector LevelVect;   // 0..n: exports, then respirations of each level
 // Makes the living block acyclic (cycle sheets "feedingcycles" and
 // "acycmatliv") and aggregates it into the sheet "Lindeman" of the workbook
 // at `path`. Without living compartments there is nothing to aggregate and
-// nothing is done. A failing step abandons the aggregation: the exception
-// passes to the caller and nothing is saved.
+// nothing is done; a negative living count fails. A failing step abandons
+// the aggregation: the exception passes to the caller and nothing is saved.
 void RunLindeman(zefo::Host& host, const std::filesystem::path& path);
 
 // FlowCopy := 0..n by 0..n, all zero.

@@ -47,7 +47,7 @@ void respirations(Context& c) {
 void levelFlows(Context& c) {
     Matrix::MultMatr(c.host, TrophDist, G::Flow, DistFlow);
     TrophDistT = TrophDist;
-    Matrix::TranspMatr(TrophDistT);
+    Matrix::TranspMatr(TrophDistT, c.host.failures());
     Matrix::MultMatr(c.host, DistFlow, TrophDistT, LevelFlow);
 }
 

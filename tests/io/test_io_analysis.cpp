@@ -260,7 +260,7 @@ private slots:
         workbook(host);
         I_O_Analysis::InputAnalysis(host, kOut);
         QCOMPARE(host.viewers.size(), std::size_t(2));
-        QCOMPARE(host.log.size(), std::size_t(2));
+        QCOMPARE(host.log.size(), std::size_t(6));  // three shares, two compartments
         QVERIFY(host.log.entries()[0].step.find("c2") != std::string::npos);
         QCOMPARE(host.log.entries()[0].file, kOut.string());
         const auto& s = saved(host, "Input_Analysis");
@@ -272,8 +272,24 @@ private slots:
         QCOMPARE(text(s, 7, 1), std::string("Input on c2"));
     }
 
+    // A share that overflows is skipped alone: the other two shares of that
+    // compartment are still computed.
+    void overflowingShareIsSkippedAlone() {
+        RecordingHost host;
+        workedExample(host);
+        G::FMatr(2, 1) = 2;  // the unit input into 1 passes 2 on to 2: balance(2) = 2
+        G::Export(2) = 1e308;
+        I_O_Analysis::InputAnalysis(host, kOut);
+        const auto& s = saved(host, "Input_Analysis");
+        QCOMPARE(num(s, 5, 2), 0.0);                  // 1e308 x 2 overflows
+        QCOMPARE(num(s, 5, 3), 4.0 * 2 / (1e308 + 4));  // respirations
+        QCOMPARE(num(s, 5, 4), 0.0);                  // unbalancement, 0 x 2 / d
+        QCOMPARE(host.log.size(), std::size_t(1));
+        QVERIFY(host.log.entries()[0].step.starts_with("normalize the output of c2"));
+    }
+
     // Before the first accounting step a failure ends the analysis and
-    // passes to the run driver; nothing is recorded, nothing is written.
+    // passes to the run driver (which records it); nothing is written.
     void modelNeverFilledEndsTheAnalysis_data() {
         QTest::addColumn<bool>("input");
         QTest::newRow("input") << true;
@@ -291,7 +307,14 @@ private slots:
             threw = true;
         }
         QVERIFY(threw);
-        QVERIFY(host.log.empty());
+        // Only the input analysis's transpose of the missing IntF ran: it
+        // skips its failing statements, and they are recorded.
+        if (input) {
+            QCOMPARE(host.log.entries().size(), std::size_t(1));
+            QCOMPARE(host.log.entries()[0].step, std::string("transpose a matrix"));
+        } else {
+            QVERIFY(host.log.empty());
+        }
         QVERIFY(host.viewers.empty());
         QCOMPARE(host.memory.instancesStarted, 0);
     }

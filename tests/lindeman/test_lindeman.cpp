@@ -194,6 +194,12 @@ private slots:
         QCOMPARE(host.memory.files[kOut].saves, 0);
         QVERIFY(sheetOf(host, "Lindeman").cells.empty());
         QVERIFY(host.viewers.empty());
+
+        // A negative count fails, so the run reports it, and touches nothing.
+        G::NLiving = -1;
+        QVERIFY_THROWS_EXCEPTION(zefo::IndexError, Lindeman::RunLindeman(host, kOut));
+        QCOMPARE(host.memory.instancesStarted, 0);
+        QVERIFY(host.viewers.empty());
     }
 
     // The living block 1 -> 2 -> 3 -> 1 holds a cycle; its removal leaves an
