@@ -54,6 +54,7 @@ constexpr std::array<DeleteGroup, 10> kDeleteGroups{{
 }};
 
 constexpr const char* kTemplateName = "OutputBase.xls";
+constexpr std::string_view kNoWorkbook = "no output workbook could be created";
 
 // Keeps the commands that could start a second run disabled for as long as
 // this run lasts, however it ends.
@@ -140,18 +141,19 @@ private:
 };
 
 // Step 4: the output workbook from the template. A failure here means that no
-// output workbook exists; the record says so, and why in plain words.
+// output workbook exists; the record says so once, and why in plain words.
 void Run::createWorkbook() {
     step("create the output workbook", [&] {
         try {
             SaveToXls::CreateOutputXls(host_, out_);
         } catch (const std::exception& e) {
+            const std::string what = e.what();
+            if (what.find(kNoWorkbook) != std::string::npos) throw;
             const fs::path tpl = host_.dataFolder() / kTemplateName;
             std::error_code ec;
-            const std::string why = fs::exists(tpl, ec)
-                                        ? std::string(e.what())
-                                        : "the template " + tpl.string() + " is missing";
-            throw std::runtime_error("no output workbook could be created: " + why);
+            const std::string why =
+                fs::exists(tpl, ec) ? what : "the template " + tpl.string() + " is missing";
+            throw std::runtime_error(std::string(kNoWorkbook) + ": " + why);
         }
     });
 }
@@ -316,6 +318,19 @@ void RunAnalysis(Host& host, RunUi& ui) {
     if (!chosen || chosen->empty()) {
         if (!host.failures().empty())
             host.messageBox("The analysis did not start:\n" + host.failures().report());
+        return;
+    }
+
+    // The output workbook is made by copying the template over the chosen
+    // file and every writer then works on that file: choosing the template
+    // itself would have the run write its results into the delivered
+    // template. Refused before anything is written.
+    std::error_code ec;
+    const fs::path tpl = host.dataFolder() / kTemplateName;
+    if (fs::exists(*chosen, ec) && fs::equivalent(tpl, fs::path(*chosen), ec)) {
+        host.failures().add("create the output workbook", *chosen,
+                            "the output workbook cannot be the template itself");
+        host.messageBox("The analysis did not start:\n" + host.failures().report());
         return;
     }
 

@@ -75,8 +75,7 @@ public:
         // used up, each remaining name gets the last line again.
         for (int k = 1; k <= rows(); ++k) {
             const QString name = take();
-            step("write the name of compartment " + std::to_string(k),
-                 [&] { s.write(k + 9, 2, name.toStdString()); });
+            step("write a name into \"main\"", [&] { s.write(k + 9, 2, name.toStdString()); });
         }
         for (const auto& [column, what] : kValueColumns) valueSection(s, column, what);
     }
@@ -114,9 +113,15 @@ public:
     void finish() { issues_.report(log_, file_); }
 
 private:
+    // Runs one step; a failure is recorded under the step's name, which is
+    // made only then (the steps run once per line).
     template <class F>
-    void step(const std::string& what, F&& f) {
-        zefo::skipOnFailure(log_, what, file_, std::forward<F>(f));
+    void step(const char* what, F&& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+            log_.add(what, file_, zefo::currentExceptionText());
+        }
     }
 
     QString take() {
@@ -162,8 +167,7 @@ private:
             bool end = terminator || index_ == -1;
             if (!end) {
                 if (inRange(index_))
-                    step(std::string("write a value of the ") + what + " section",
-                         [&] { s.write(index_ + 9, column, value_); });
+                    step("write a value into \"main\"", [&] { s.write(index_ + 9, column, value_); });
                 else
                     issues_.add(std::string("an index outside 1..") + std::to_string(rows()) +
                                     " in the " + what + " section, nothing written",

@@ -74,12 +74,12 @@ public:
              [&] { NumComp = zefo::toInt16(zefo::cellNumber(s.read(4, 1))); });
         const int n = rowsToConvert();
         for (int r = kFirstRow; r <= n + kFirstRow - 1; ++r)
-            step("write the name line of row " + std::to_string(r), [&] {
+            loopStep([&] { return "write the name line of row " + std::to_string(r); }, [&] {
                 AddPreviewLine(out_, oneLine(text(s.read(r, 1)) + QLatin1Char('-') + text(s.read(r, 2))));
             });
         for (const ValueSection& section : kValueSections) {
             for (int r = kFirstRow; r <= n + kFirstRow - 1; ++r)
-                step(std::string("write the ") + section.name + " line of row " + std::to_string(r), [&] {
+                loopStep([&] { return std::string("write the ") + section.name + " line of row " + std::to_string(r); }, [&] {
                     const sheet::Value v = s.read(r, section.column);
                     if (!passesSkipRule(v)) return;
                     AddPreviewLine(out_, ScorField(text(s.read(r, 1))) + QLatin1Char(' ') +
@@ -94,7 +94,7 @@ public:
         const int n = rowsToConvert();
         for (int j = 1; j <= n; ++j)
             for (int i = 1; i <= n; ++i)
-                step("write the flow line from " + std::to_string(i) + " to " + std::to_string(j), [&] {
+                loopStep([&] { return "write the flow line from " + std::to_string(i) + " to " + std::to_string(j); }, [&] {
                     const sheet::Value v = s.read(i + 1, j + 1);
                     if (!passesSkipRule(v)) return;
                     AddPreviewLine(out_, Pad3Pair(i, j) + QLatin1Char(' ') +
@@ -107,6 +107,15 @@ private:
     template <class F>
     void step(const std::string& what, F&& f) {
         zefo::skipOnFailure(log_, what, file_, std::forward<F>(f));
+    }
+    // The same for a step of a loop: its name is made only when it failed.
+    template <class Name, class F>
+    void loopStep(Name&& name, F&& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+            log_.add(name(), file_, zefo::currentExceptionText());
+        }
     }
 
     // The count of rows the loops run over: NumComp, unless SCOR's fields

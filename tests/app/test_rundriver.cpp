@@ -395,6 +395,24 @@ private slots:
         QCOMPARE(main->at(10, 2), sheet::Value::of(std::string("Plant")));
     }
 
+    // The template itself chosen as the output workbook: the run refuses
+    // before anything is written, so the delivered template stays as it is.
+    void templateChosenAsOutput() {
+        QTemporaryDir data;
+        const fs::path tpl = fs::path(data.path().toStdString()) / "OutputBase.xls";
+        fs::copy_file(fs::path(ZEFO_DATA_DIR) / "OutputBase.xls", tpl);
+        const auto before = fs::file_size(tpl);
+        host_->data = data.path().toStdString();
+        ui_->path = (fs::path(data.path().toStdString()) / "." / "OutputBase.xls").string();
+        zefo::RunAnalysis(*host_, *ui_);
+        QVERIFY(host_->viewers.empty());
+        QVERIFY(ui_->completed.empty());
+        QCOMPARE(host_->memory.instancesStarted, 0);
+        QCOMPARE(fs::file_size(tpl), before);
+        QCOMPARE(host_->messages.size(), std::size_t(1));
+        QVERIFY(host_->messages[0].find("cannot be the template") != std::string::npos);
+    }
+
     // No template: no output workbook, and the record says why; the viewers
     // of the structure matrices still open and "Complete!" still comes.
     void templateMissing() {
@@ -412,6 +430,24 @@ private slots:
         QVERIFY2(text.find("no output workbook could be created") != std::string::npos,
                  text.c_str());
         QVERIFY2(text.find("OutputBase.xls is missing") != std::string::npos, text.c_str());
+    }
+
+    // A template that is there but cannot be copied (the chosen folder does
+    // not exist): the record gives the reason and says once that no output
+    // workbook was made.
+    void templateCannotBeCopied() {
+        const fs::path out = fs::path(work_->path().toStdString()) / "no-such-folder" / "out.xls";
+        ui_->path = out.string();
+        ui_->chosen = {"ChkPartF"};
+        zefo::RunAnalysis(*host_, *ui_);
+        QCOMPARE(host_->viewers.size(), std::size_t(1));
+        QCOMPARE(ui_->completed.size(), std::size_t(1));
+        const std::string& text = ui_->completed[0];
+        QVERIFY2(text.find("cannot copy the template") != std::string::npos, text.c_str());
+        const std::string phrase = "no output workbook could be created";
+        const auto first = text.find(phrase);
+        QVERIFY2(first != std::string::npos, text.c_str());
+        QVERIFY2(text.find(phrase, first + 1) == std::string::npos, text.c_str());
     }
 
     // Closing the program while the run yields ends it at once: no failure,

@@ -30,7 +30,7 @@ const std::filesystem::path kTemplate = "/data/networkinput.xls";
 const sheet::MemoryWorkbookData& fullTemplate() {
     static const sheet::MemoryWorkbookData t = [] {
         auto wb = networkTemplate();
-        for (int k = 1; k <= QuarloMOD::kMaxCompartments; ++k) put(wb.sheets[0], 9 + k, 1, double(k));
+        for (int k = 1; k <= 40; ++k) put(wb.sheets[0], 9 + k, 1, double(k));
         return wb;
     }();
     return t;

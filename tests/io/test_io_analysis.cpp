@@ -277,15 +277,16 @@ private slots:
     void overflowingShareIsSkippedAlone() {
         RecordingHost host;
         workedExample(host);
-        G::FMatr(2, 1) = 2;  // the unit input into 1 passes 2 on to 2: balance(2) = 2
-        G::Export(2) = 1e308;
+        G::FMatr(2, 1) = 1e300;  // the unit input into 1 passes 1e300 on to 2
+        G::Export(2) = 1e10;     // 1e10 x 1e300 overflows
         I_O_Analysis::InputAnalysis(host, kOut);
         const auto& s = saved(host, "Input_Analysis");
-        QCOMPARE(num(s, 5, 2), 0.0);                  // 1e308 x 2 overflows
-        QCOMPARE(num(s, 5, 3), 4.0 * 2 / (1e308 + 4));  // respirations
-        QCOMPARE(num(s, 5, 4), 0.0);                  // unbalancement, 0 x 2 / d
+        QCOMPARE(num(s, 5, 2), 0.0);
+        QVERIFY(num(s, 5, 3) == 4.0 * 1e300 / (1e10 + 4));  // respirations
+        QVERIFY(num(s, 5, 4) == 0.0);                       // unbalancement, 0 x 1e300 / d
         QCOMPARE(host.log.size(), std::size_t(1));
         QVERIFY(host.log.entries()[0].step.starts_with("normalize the output of c2"));
+        QVERIFY(host.log.entries()[0].reason.find("overflow") != std::string::npos);
     }
 
     // Before the first accounting step a failure ends the analysis and
