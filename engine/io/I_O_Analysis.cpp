@@ -131,7 +131,17 @@ void InputAnalysis(Host& host, const std::filesystem::path& path) {
                 const Share shares[] = {{"normalize the output", G::Export, nOut},
                                         {"normalize the respirations", G::Respir, nResp},
                                         {"normalize the unbalancement", G::UnbalOut, nUnbal}};
-                if (haveDivisor)
+                // A compartment left with a balance but no way out (export,
+                // respiration and unbalance adding up to 0) cannot take
+                // shares: they stay 0. The record names the situation once
+                // per input, in words the user can act on, instead of three
+                // divisions by zero; repeats group in the end-of-run report.
+                if (haveDivisor && d == 0.0)
+                    host.failures().add(
+                        "normalize the outputs of the input analysis", path.string(),
+                        "a compartment with a non-zero balance has no export, respiration or "
+                        "output-side unbalance; its shares are left 0");
+                else if (haveDivisor)
                     for (const Share& s : shares)
                         steps.run(s.what + of, [&] {
                             s.share(j) = checkedDiv(checkedMul(s.part(j), balance(j)), d);

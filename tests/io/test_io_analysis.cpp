@@ -260,8 +260,10 @@ private slots:
         workbook(host);
         I_O_Analysis::InputAnalysis(host, kOut);
         QCOMPARE(host.viewers.size(), std::size_t(2));
-        QCOMPARE(host.log.size(), std::size_t(6));  // three shares, two compartments
-        QVERIFY(host.log.entries()[0].step.find("c2") != std::string::npos);
+        // One record per analysed input, grouped into one line of the report.
+        QCOMPARE(host.log.size(), std::size_t(2));
+        QCOMPARE(host.log.entries().size(), std::size_t(1));
+        QVERIFY(host.log.entries()[0].reason.find("no export, respiration") != std::string::npos);
         QCOMPARE(host.log.entries()[0].file, kOut.string());
         const auto& s = saved(host, "Input_Analysis");
         for (int c = 2; c <= 4; ++c) {
