@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -51,10 +52,19 @@ class BenchUi : public zefo::RunUi {
 public:
     explicit BenchUi(std::string out) : out_(std::move(out)) {}
     bool netLoaded() const override { return true; }
+    // Every option, or those named in ZEFO_BENCH_OPTIONS (the settings keys,
+    // comma-separated: "CycComp,Info").
     void showOptionsDialog() override {
-        for (bool* f : {&G::OptInp, &G::OptOutp, &G::OptLin, &G::OptPartF, &G::OptPartH, &G::OptCycCount,
-                        &G::OptCycComp, &G::OptTotCon, &G::OptTotDep, &G::OptInfo})
-            *f = true;
+        const char* only = std::getenv("ZEFO_BENCH_OPTIONS");
+        const std::pair<const char*, bool*> flags[] = {
+            {"Inp", &G::OptInp},         {"Outp", &G::OptOutp},         {"Lin", &G::OptLin},
+            {"PartF", &G::OptPartF},     {"PartH", &G::OptPartH},       {"CycCount", &G::OptCycCount},
+            {"CycComp", &G::OptCycComp}, {"TotCon", &G::OptTotCon},     {"TotDep", &G::OptTotDep},
+            {"Info", &G::OptInfo}};
+        for (const auto& [key, flag] : flags) {
+            const std::string list = only ? "," + std::string(only) + "," : "";
+            *flag = !only || list.find("," + std::string(key) + ",") != std::string::npos;
+        }
     }
     std::optional<std::string> askOutputPath() override { return out_; }
     void loadProgress() override {}

@@ -383,6 +383,7 @@ void frmMain::cmdBrowse_Click() {
 void frmMain::cmdBrowse4SCOR_Click() {
     failures_.clear();
     lblStatus->clear();
+    QString note;
     if (auto chosen = showDialog(PickScor)) {
         Busy busy(*this);
         lblWait->setText(QString::fromLatin1(kWaitOpening));
@@ -395,9 +396,12 @@ void frmMain::cmdBrowse4SCOR_Click() {
         setPreviewText(QString());
         const QuarloMOD::LoadedScor loaded = QuarloMOD::LoadScorText(fileText, [this] { yieldToEvents(); });
         setPreviewText(loaded.text);
+        if (loaded.lastLineWithoutEnd) note = tr("The file's last line has no CR line end (or its lines end in LF "
+                                                 "alone): that text was loaded as one last line.");
     }
     setWaitVisible(false);
     showOutcome(tr("Opening the SCOR file"), QString());
+    if (failures_.empty() && !note.isEmpty()) lblStatus->setText(note);
 }
 
 void frmMain::cmdExport_Click() {

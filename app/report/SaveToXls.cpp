@@ -188,32 +188,13 @@ void deleteMatching(Host& host, sheet::Workbook& book, std::string_view name, co
 void CreateOutputXls(Host& host, const fs::path& path) {
     copyTemplate(host.dataFolder() / kTemplate, path);
 
-    // The visit frame with two passes over the sheets of each workbook, one
-    // instance and one save for both: "main" first, then "flows".
-    FailureLog& log = host.failures();
+    // Two passes over the sheets of each workbook, one instance and one save
+    // for both: "main" first, then "flows".
     const std::string file = path.string();
-    host.setWaitCursor(true);
-    std::unique_ptr<sheet::Instance> instance;
-    skipOnFailure(log, "start the spreadsheet application", file,
-                  [&] { instance = host.office().newInstance(); });
-    if (instance) {
-        skipOnFailure(log, "open the workbook", file, [&] { instance->open(path); });
-        std::vector<sheet::Workbook*> books;
-        skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
-        for (sheet::Workbook* book : books) {
-            std::vector<sheet::Sheet*> sheets;
-            skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
-            for (sheet::Sheet* s : sheets)
-                if (sheet::sameSheetName(s->name(), "main"))
-                    skipOnFailure(log, "write the sheet main", file, [&] { echoMain(host, *s, file); });
-            for (sheet::Sheet* s : sheets)
-                if (sheet::sameSheetName(s->name(), "flows"))
-                    skipOnFailure(log, "write the sheet flows", file, [&] { echoFlows(host, *s, file); });
-            skipOnFailure(log, "save the workbook", file, [&] { book->save(); });
-        }
-        skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
-    }
-    host.setWaitCursor(false);
+    visitSheets(host, path,
+                {{"main", "write the sheet main", [&](sheet::Sheet& s) { echoMain(host, s, file); }},
+                 {"flows", "write the sheet flows", [&](sheet::Sheet& s) { echoFlows(host, s, file); }}},
+                VisitOptions{.save = true, .waitCursor = true});
 }
 
 void DeleteSheet(Host& host, std::string_view name, const fs::path& path) {

@@ -5,9 +5,8 @@
 
 namespace zefo {
 
-void visitSheets(Host& host, const std::filesystem::path& path, std::string_view target,
-                 std::string_view step, const std::function<void(sheet::Sheet&)>& work,
-                 VisitOptions options) {
+bool visitSheets(Host& host, const std::filesystem::path& path, const std::vector<SheetPass>& passes,
+                 VisitOptions options, const std::function<void(sheet::Instance&)>& onStart) {
     FailureLog& log = host.failures();
     const std::string file = path.string();
     if (options.waitCursor) host.setWaitCursor(true);
@@ -15,21 +14,29 @@ void visitSheets(Host& host, const std::filesystem::path& path, std::string_view
     skipOnFailure(log, "start the spreadsheet application", file,
                   [&] { instance = host.office().newInstance(); });
     if (instance) {
+        if (onStart) onStart(*instance);
         skipOnFailure(log, "open the workbook", file, [&] { instance->open(path); });
         std::vector<sheet::Workbook*> books;
         skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
         for (sheet::Workbook* book : books) {
             std::vector<sheet::Sheet*> sheets;
             skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
-            for (sheet::Sheet* s : sheets) {
-                if (!sheet::sameSheetName(s->name(), target)) continue;
-                skipOnFailure(log, step, file, [&] { work(*s); });
-            }
+            for (const SheetPass& pass : passes)
+                for (sheet::Sheet* s : sheets)
+                    if (sheet::sameSheetName(s->name(), pass.target))
+                        skipOnFailure(log, pass.step, file, [&] { pass.work(*s); });
             if (options.save) skipOnFailure(log, "save the workbook", file, [&] { book->save(); });
         }
         skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
     }
     host.setWaitCursor(false);
+    return instance != nullptr;
+}
+
+void visitSheets(Host& host, const std::filesystem::path& path, std::string_view target,
+                 std::string_view step, const std::function<void(sheet::Sheet&)>& work,
+                 VisitOptions options) {
+    visitSheets(host, path, {SheetPass{target, std::string(step), work}}, options);
 }
 
 void writeCell(Host& host, sheet::Sheet& sheet, const std::filesystem::path& path, int row, int col,

@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zefo {
 
@@ -18,6 +20,22 @@ struct VisitOptions {
     bool save = true;        // readers never save
     bool waitCursor = false; // show the wait cursor for the whole visit
 };
+
+// One pass over the sheets of each open workbook: the work done on every
+// sheet whose name equals the target, ignoring case.
+struct SheetPass {
+    std::string_view target;
+    std::string step;  // names the work for the failure record
+    std::function<void(sheet::Sheet&)> work;
+};
+
+// Runs the frame with several passes in turn over each workbook (a reader
+// takes the counts of "main" before the flows), one instance and one save
+// for all of them. `onStart` sees the instance once it has started. Returns
+// whether the instance started, for callers that do their work regardless.
+bool visitSheets(Host& host, const std::filesystem::path& path, const std::vector<SheetPass>& passes,
+                 VisitOptions options = {},
+                 const std::function<void(sheet::Instance&)>& onStart = {});
 
 // Runs the frame with one target. `step` names the work for the failure
 // record ("write the sheet CycleCount"). A failure inside `work` is recorded

@@ -2,6 +2,7 @@
 #include "engine/core/GlobalVar.h"
 #include "engine/cycles/CycleSearch.h"
 #include "engine/cycles/NexusFind.h"
+#include "engine/core/Visit.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 
 #include <algorithm>
@@ -339,7 +340,6 @@ void RemoveCycles(zefo::Host& host, const zefo::DMatrix& input, zefo::DMatrix& o
                   std::string_view residualSheet) {
     cycles::checkSize(input.ubound1());
     FailureLog& log = host.failures();
-    const std::string file = path.string();
 
     openDatabase(host);
     skipOnFailure(log, "set up the cycle enumeration", "", [&] { InitCycleSearch(host, input); });
@@ -355,25 +355,12 @@ void RemoveCycles(zefo::Host& host, const zefo::DMatrix& input, zefo::DMatrix& o
     Removal removal(host, input, path);
 
     // Step 5: the workbook, visited for the cycle sheet and then the residual sheet.
-    std::unique_ptr<sheet::Instance> instance;
-    skipOnFailure(log, "start the spreadsheet application", file,
-                  [&] { instance = host.office().newInstance(); });
-    if (instance) {
-        removal.setInstance(instance.get());
-        skipOnFailure(log, "open the workbook", file, [&] { instance->open(path); });
-        std::vector<sheet::Workbook*> books;
-        skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
-        for (sheet::Workbook* book : books) {
-            std::vector<sheet::Sheet*> sheets;
-            skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
-            for (sheet::Sheet* s : sheets)
-                if (sheet::sameSheetName(s->name(), cycleSheet)) removal.passes(s, s->name());
-            for (sheet::Sheet* s : sheets)
-                if (sheet::sameSheetName(s->name(), residualSheet)) removal.residualSheet(s, s->name());
-            skipOnFailure(log, "save the workbook", file, [&] { book->save(); });
-        }
-        skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
-    } else {
+    const bool started = zefo::visitSheets(
+        host, path,
+        {{cycleSheet, "remove the cycles", [&](sheet::Sheet& s) { removal.passes(&s, s.name()); }},
+         {residualSheet, "write the residual flows", [&](sheet::Sheet& s) { removal.residualSheet(&s, s.name()); }}},
+        {}, [&](sheet::Instance& instance) { removal.setInstance(&instance); });
+    if (!started) {
         // Without an instance the passes and the residual sheet run once
         // each, every spreadsheet step failing.
         removal.passes(nullptr, cycleSheet);

@@ -200,9 +200,19 @@ private slots:
         QCOMPARE(child<QLabel>("lblWait")->text(), QStringLiteral("Opening File... Please Wait"));
         QVERIFY(!child<QLabel>("lblWait")->isVisibleTo(w_.get()));
         QVERIFY(child<QPushButton>("cmdExport")->isEnabled());
+        QVERIFY(child<QLabel>("lblStatus")->text().isEmpty());
         // A cancel changes nothing.
         w_->cmdBrowse4SCOR_Click();
         QCOMPARE(w_->previewText(), QStringLiteral("T\r\n2 1\r\nA\r\n\r\nB\r\n"));
+    }
+
+    void loadOfAFileWithLfLineEndsSaysSo() {
+        const QString dat = file("unix.dat");
+        touch(dat, "T\n 2 1\n");
+        dialogs_.answers = {dat};
+        w_->cmdBrowse4SCOR_Click();
+        QCOMPARE(w_->previewText(), QStringLiteral("T  2 1\r\n"));
+        QVERIFY(child<QLabel>("lblStatus")->text().contains(QStringLiteral("LF")));
     }
 
     void exportToScorAndSave() {
