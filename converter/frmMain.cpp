@@ -396,8 +396,7 @@ void frmMain::cmdBrowse4SCOR_Click() {
         setPreviewText(QString());
         const QuarloMOD::LoadedScor loaded = QuarloMOD::LoadScorText(fileText, [this] { yieldToEvents(); });
         setPreviewText(loaded.text);
-        if (loaded.lastLineWithoutEnd) note = tr("The file's last line has no CR line end (or its lines end in LF "
-                                                 "alone): that text was loaded as one last line.");
+        if (loaded.lastLineWithoutEnd) note = tr("The file's last line has no line end: it was loaded as the last line.");
     }
     setWaitVisible(false);
     showOutcome(tr("Opening the SCOR file"), QString());

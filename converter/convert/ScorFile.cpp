@@ -23,6 +23,16 @@ QString ReadScorFile(const QString& path) {
 // Works with positions into the one text instead of cutting the rest anew at
 // every line, so a long file costs one pass. Blanks are ' ' only.
 LoadedScor LoadScorText(QString fileText, const std::function<void()>& yield) {
+    // A file written with bare LF line ends (as Unix tools write SCOR files)
+    // would otherwise turn into one line: each LF that no CR comes before is
+    // taken as a CR LF first. Files with CR LF lines load exactly as before.
+    for (qsizetype i = fileText.indexOf(QLatin1Char('\n')); i >= 0;
+         i = fileText.indexOf(QLatin1Char('\n'), i + 1)) {
+        if (i == 0 || fileText[i - 1] != QLatin1Char('\r')) {
+            fileText.insert(i, QLatin1Char('\r'));
+            ++i;
+        }
+    }
     fileText.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QStringView text(fileText);
     const qsizetype trimmedEnd = TrimBlanksRight(text).size();

@@ -168,7 +168,9 @@ private slots:
         QTest::newRow("last line of three kept") << "ab\r\n789\r\n" << "ab\r\n789\r\n" << false;
         QTest::newRow("lone CR ends a line") << "a\rb\r\n" << "a\r\n" << false;
         QTest::newRow("last line without line end") << "ab\r\nlast" << "ab\r\nlast\r\n" << true;
-        QTest::newRow("LF only: one line") << " 5 4\n 1 2.5\n -1 0.\n" << "5 4  1 2.5  -1 0.\r\n" << true;
+        QTest::newRow("LF only: one line per file line") << " 5 4\n 1 2.5\n -1 0.\n"
+                                                          << "5 4\r\n1 2.5\r\n-1 0.\r\n" << false;
+        QTest::newRow("mixed line ends") << "ab\r\ncd\nef\r\n" << "ab\r\ncd\r\nef\r\n" << false;
         QTest::newRow("blanks alone") << "     " << "" << false;
         QTest::newRow("empty") << "" << "" << false;
         QTest::newRow("two characters") << "ab" << "" << false;

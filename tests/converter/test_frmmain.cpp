@@ -206,13 +206,24 @@ private slots:
         QCOMPARE(w_->previewText(), QStringLiteral("T\r\n2 1\r\nA\r\n\r\nB\r\n"));
     }
 
-    void loadOfAFileWithLfLineEndsSaysSo() {
+    // Lines ended by LF alone load one preview line per file line.
+    void loadOfAFileWithLfLineEnds() {
         const QString dat = file("unix.dat");
         touch(dat, "T\n 2 1\n");
         dialogs_.answers = {dat};
         w_->cmdBrowse4SCOR_Click();
-        QCOMPARE(w_->previewText(), QStringLiteral("T  2 1\r\n"));
-        QVERIFY(child<QLabel>("lblStatus")->text().contains(QStringLiteral("LF")));
+        QCOMPARE(w_->previewText(), QStringLiteral("T\r\n2 1\r\n"));
+    }
+
+    // A last line without any line end becomes the last preview line, and
+    // the window says so.
+    void loadOfALastLineWithoutEndSaysSo() {
+        const QString dat = file("open.dat");
+        touch(dat, "T\r\n 2 1");
+        dialogs_.answers = {dat};
+        w_->cmdBrowse4SCOR_Click();
+        QCOMPARE(w_->previewText(), QStringLiteral("T\r\n2 1\r\n"));
+        QVERIFY(!child<QLabel>("lblStatus")->text().isEmpty());
     }
 
     void exportToScorAndSave() {

@@ -4,8 +4,10 @@
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 
 #include <cerrno>
@@ -117,7 +119,55 @@ void Connection::ensureRunning() {
     spawnAndConnect();
 }
 
+void Connection::keep(KeptDocument kept) {
+    closeKept();
+    if (desktop_.is()) kept_ = std::move(kept);  // an office that has ended keeps nothing
+}
+
+std::optional<Connection::KeptDocument> Connection::takeKept(const std::filesystem::path& path,
+                                                             const std::string& filter) {
+    if (!kept_ || kept_->path != path) return std::nullopt;
+    KeptDocument kept = std::move(*kept_);
+    kept_.reset();
+    // The stamp is taken now, after the caller's checks: whatever changed the
+    // file since our last load or store shows here, and the file is reloaded.
+    const std::optional<FileStamp> now = stampOf(path);
+    if (kept.filter == filter && now && *now == kept.stamp) {
+        try {
+            // One cheap remote call proves the document is still there.
+            Watchdog::Armed armed(*watchdog_, options_.timeout);
+            Reference<css::frame::XModel> model(kept.doc, UNO_QUERY_THROW);
+            model->getURL();
+            return kept;
+        } catch (const css::uno::Exception&) {
+            return std::nullopt;  // gone with the office; the caller loads the file
+        }
+    }
+    kept_ = std::move(kept);
+    closeKept();
+    return std::nullopt;
+}
+
+// Closes the kept document without saving; never throws.
+void Connection::closeKept() noexcept {
+    if (!kept_) return;
+    Reference<css::lang::XComponent> doc = std::move(kept_->doc);
+    kept_.reset();
+    if (!desktop_.is() || !process_ || !process_->running() || watchdog_->fired()) return;
+    try {
+        Watchdog::Armed armed(*watchdog_, options_.timeout);
+        Reference<css::util::XCloseable> closeable(doc, UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        else if (doc.is())
+            doc->dispose();
+    } catch (...) {
+        // Closing is the end of the document either way.
+    }
+}
+
 void Connection::dropOffice() {
+    kept_.reset();  // the document went with the office
     desktop_.clear();
     if (process_) {
         process_->end(std::chrono::milliseconds(0));
@@ -194,6 +244,7 @@ void Connection::spawnAndConnect() {
 }
 
 void Connection::shutdown() {
+    closeKept();
     if (process_ && desktop_.is() && process_->running() && !watchdog_->fired()) {
         try {
             Watchdog::Armed armed(*watchdog_, std::min(options_.timeout, kEndGrace));

@@ -4,11 +4,13 @@
 // SpreadsheetError naming the operation and the file).
 #pragma once
 
+#include "platform/spreadsheet/libreoffice/FileStamp.h"
 #include "platform/spreadsheet/libreoffice/LibreOffice.h"
 #include "platform/spreadsheet/libreoffice/OfficeProcess.h"
 #include "platform/spreadsheet/libreoffice/Watchdog.h"
 
 #include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
@@ -16,6 +18,7 @@
 #include <rtl/ustring.hxx>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +52,24 @@ public:
     // earlier one is gone with it.
     int generation() const { return generation_; }
 
+    // A workbook that an instance closed while it held exactly what its file
+    // holds (just loaded or just stored, nothing changed since) stays loaded,
+    // so that the next open of that file costs no load: on a large output
+    // workbook the load is most of a reader's or writer's call. One such
+    // document at most, so the office's memory stays bounded.
+    struct KeptDocument {
+        css::uno::Reference<css::lang::XComponent> doc;
+        std::filesystem::path path;  // absolute
+        std::string filter;          // the filter it was loaded with
+        FileStamp stamp;             // the file as last loaded or stored
+    };
+    // Keeps `kept`, closing the document kept before.
+    void keep(KeptDocument kept);
+    // The kept document of `path`, handed over to the caller, when the file
+    // on disk still carries its stamp and `filter` is the one it was loaded
+    // with. A kept document of `path` whose file has changed is closed.
+    std::optional<KeptDocument> takeKept(const std::filesystem::path& path, const std::string& filter);
+
     // Runs one remote call under the watchdog. `what` is the operation and
     // the file ("open /x/y.xls"), the prefix of every error message.
     template <class F>
@@ -74,6 +95,7 @@ private:
     void spawnAndConnect();
     void dropOffice();
     std::string lostReason();
+    void closeKept() noexcept;
 
     LibreOffice::Options options_;
     std::filesystem::path profile_;
@@ -84,6 +106,7 @@ private:
     css::uno::Reference<css::frame::XDesktop2> desktop_;
     std::unique_ptr<OfficeProcess> process_;
     std::unique_ptr<Watchdog> watchdog_;
+    std::optional<KeptDocument> kept_;  // of the running office only
 };
 
 }  // namespace sheet::lo

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,10 @@ private:
 
 class LoWorkbook final : public Workbook {
 public:
+    // `stamp` is the file's stamp when the document holds exactly what the
+    // file holds (just loaded), or nothing.
     LoWorkbook(Connection& office, css::uno::Reference<css::lang::XComponent> doc, std::filesystem::path path,
-               std::string filter);
+               std::string filter, std::optional<FileStamp> stamp);
 
     std::filesystem::path path() const override { return path_; }
     std::vector<Sheet*> sheets() override;
@@ -68,6 +71,13 @@ public:
 
     // Closes the document without saving; never throws.
     void close() noexcept;
+    // The end of the workbook for its instance: a document that still holds
+    // exactly what its file holds is left to the office to reuse on the
+    // next open of that file, any other is closed without saving.
+    void release() noexcept;
+    // Every change to the document (a write, a format, a deleted sheet)
+    // makes it differ from its file until the next save.
+    void changed() { stamp_.reset(); }
 
     Connection& office() { return office_; }
     std::string what(std::string_view op) const { return std::string(op) + " " + path_.string(); }
@@ -84,6 +94,7 @@ private:
     std::filesystem::path path_;
     std::string filter_;
     int maxRow_, maxCol_;
+    std::optional<FileStamp> stamp_;  // set while the document equals the file
     bool listed_ = false;
     std::vector<std::unique_ptr<LoSheet>> sheets_;
 };

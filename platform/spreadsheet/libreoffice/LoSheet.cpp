@@ -156,7 +156,10 @@ Value LoSheet::errorCellText(int row, int col) {
     return text.isEmpty() ? Value::empty() : Value::of(toUtf8(text));
 }
 
-void LoSheet::store(int row, int col, Value v) { pending_[{row, col}] = std::move(v); }
+void LoSheet::store(int row, int col, Value v) {
+    book_.changed();
+    pending_[{row, col}] = std::move(v);
+}
 
 void LoSheet::write(int row, int col, double value) {
     checkCell("write", row, col);
@@ -240,6 +243,7 @@ void LoSheet::setBottomBorder(int row, int col, int lineStyle, int weight, int c
     const bool none = style->style == css::table::BorderLineStyle::NONE;
     line.OuterLineWidth = none ? 0 : sal_Int16(width->width);
     line.LineWidth = none ? 0 : width->width;
+    book_.changed();
     book_.office().call(w, [&] {
         Reference<css::beans::XPropertySet> cell(sheet_->getCellByPosition(col - 1, row - 1), UNO_QUERY_THROW);
         cell->setPropertyValue("BottomBorder", Any(line));
@@ -253,6 +257,7 @@ void LoSheet::setFontColor(int row1, int col1, int row2, int col2, long bgr) {
     if (bgr < 0 || bgr > 0xFFFFFF) throw SpreadsheetError(w + ": colour " + std::to_string(bgr) + " out of range");
     const sal_Int32 top = std::min(row1, row2) - 1, bottom = std::max(row1, row2) - 1;
     const sal_Int32 left = std::min(col1, col2) - 1, right = std::max(col1, col2) - 1;
+    book_.changed();
     book_.office().call(w, [&] {
         Reference<css::beans::XPropertySet> range(sheet_->getCellRangeByPosition(left, top, right, bottom),
                                                   UNO_QUERY_THROW);

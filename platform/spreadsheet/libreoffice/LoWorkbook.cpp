@@ -86,6 +86,16 @@ Workbook& LoInstance::open(const std::filesystem::path& path) {
     if (!std::filesystem::exists(status)) throw SpreadsheetError(what + ": no such file");
     if (!std::filesystem::is_regular_file(status)) throw SpreadsheetError(what + ": not a file");
     const OUString url = fileUrl(path);
+    Connection& office = *office_;
+    const auto absolute = std::filesystem::absolute(path).lexically_normal();
+    const std::string filter = format->filter;
+
+    // The document this office last loaded or stored for the file, if the
+    // file is still exactly that: a large workbook then costs no load.
+    if (auto kept = office.takeKept(absolute, filter)) {
+        books_.push_back(std::make_unique<LoWorkbook>(office, kept->doc, absolute, filter, kept->stamp));
+        return *books_.back();
+    }
 
     // Explicit filter: without one, bytes that are no workbook open silently
     // as a one-sheet text document. Macros never run, links never update.
@@ -96,14 +106,15 @@ Workbook& LoInstance::open(const std::filesystem::path& path) {
         property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE)),
     };
     const Sequence<PropertyValue> args(loadArgs, sal_Int32(std::size(loadArgs)));
-    Connection& office = *office_;
+    // Stamped before and after: a file written meanwhile is never reused.
+    std::optional<FileStamp> stamp = stampOf(absolute);
     Reference<css::lang::XComponent> doc = office.call(what, [&] {
         Reference<css::frame::XComponentLoader> loader(office.desktop(), UNO_QUERY_THROW);
         return loader->loadComponentFromURL(url, "_blank", 0, args);
     });
     if (!doc.is()) throw SpreadsheetError(what + ": the file cannot be read as " + format->description);
-    auto book = std::make_unique<LoWorkbook>(office, doc, std::filesystem::absolute(path).lexically_normal(),
-                                             format->filter);
+    if (stamp && stampOf(absolute) != stamp) stamp.reset();
+    auto book = std::make_unique<LoWorkbook>(office, doc, absolute, filter, stamp);
     if (!Reference<css::sheet::XSpreadsheetDocument>(doc, UNO_QUERY).is()) {
         book->close();
         throw SpreadsheetError(what + ": the file is not a spreadsheet");
@@ -131,16 +142,16 @@ std::vector<Workbook*> LoInstance::workbooks() {
 void LoInstance::show() { shown_ = true; }
 
 void LoInstance::quit() {
-    for (auto& b : books_) b->close();
+    for (auto& b : books_) b->release();
     books_.clear();
 }
 
 // ---- workbook -----------------------------------------------------------
 
 LoWorkbook::LoWorkbook(Connection& office, Reference<css::lang::XComponent> doc, std::filesystem::path path,
-                       std::string filter)
+                       std::string filter, std::optional<FileStamp> stamp)
     : office_(office), generation_(office.generation()), doc_(std::move(doc)), path_(std::move(path)),
-      filter_(std::move(filter)) {
+      filter_(std::move(filter)), stamp_(std::move(stamp)) {
     const Format* f = formatOf(path_);
     maxRow_ = f ? f->maxRow : 1048576;
     maxCol_ = f ? f->maxCol : 1024;
@@ -171,6 +182,7 @@ void LoWorkbook::deleteSheet(Sheet& sheet) {
     const std::string w = what("delete the sheet " + sheet.name() + " of");
     auto it = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& s) { return s.get() == &sheet; });
     if (it == sheets_.end()) throw SpreadsheetError(w + ": not a sheet of this workbook");
+    changed();
     office_.call(w, [&] {
         Reference<css::sheet::XSpreadsheetDocument> sd(doc_, UNO_QUERY_THROW);
         sd->getSheets()->removeByName(toOU((*it)->name()));
@@ -208,7 +220,9 @@ void LoWorkbook::save() {
     } catch (const SpreadsheetError& e) {
         throw SpreadsheetError(w + ": " + e.what());
     }
+    stamp_.reset();  // a failed store leaves the file unknown
     storeAs(w, path_);
+    stamp_ = stampOf(path_);
 }
 
 void LoWorkbook::saveAs(const std::filesystem::path& target) {
@@ -218,9 +232,14 @@ void LoWorkbook::saveAs(const std::filesystem::path& target) {
     } catch (const SpreadsheetError& e) {
         throw SpreadsheetError(w + ": " + e.what());
     }
+    stamp_.reset();
     storeAs(w, target);
     // As in the other spreadsheet application, the workbook is now that file.
     path_ = std::filesystem::absolute(target).lexically_normal();
+    // Reusable only where an open of that name loads with the same filter
+    // (an .xls stored under an .ods name is not an .ods).
+    const Format* f = formatOf(path_);
+    if (f && filter_ == f->filter) stamp_ = stampOf(path_);
 }
 
 void LoWorkbook::close() noexcept {
@@ -241,6 +260,24 @@ void LoWorkbook::close() noexcept {
     sheets_.clear();
     listed_ = false;
     doc_.clear();
+    stamp_.reset();
+}
+
+void LoWorkbook::release() noexcept {
+    if (!doc_.is() || !stamp_ || generation_ != office_.generation()) {
+        close();
+        return;
+    }
+    try {
+        office_.keep({doc_, path_, filter_, *stamp_});
+    } catch (...) {
+        close();
+        return;
+    }
+    sheets_.clear();
+    listed_ = false;
+    doc_.clear();
+    stamp_.reset();
 }
 
 }  // namespace sheet::lo
