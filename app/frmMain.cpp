@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "platform/settings/UserSettings.h"
 
 #include "app/Picture.h"
 #include "app/Twips.h"
@@ -82,7 +83,7 @@ struct RectKey {
 constexpr std::array<RectKey, 4> kRectKeys{{
     {"MainLeft", 1000}, {"MainTop", 1000}, {"MainWidth", 6500}, {"MainHeight", 6500}}};
 
-QSettings zefoSettings() { return QSettings(QString(), QStringLiteral("Zefo")); }
+QSettings zefoSettings() { return zefo::userSettings(QStringLiteral("Zefo")); }
 
 const char* const kExcelFilter = "Excel Files (*.xls)|*.xls";
 

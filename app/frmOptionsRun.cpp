@@ -1,4 +1,5 @@
 #include "app/frmOptionsRun.h"
+#include "platform/settings/UserSettings.h"
 
 #include "engine/core/GlobalVar.h"
 
@@ -66,7 +67,7 @@ constexpr std::array<std::size_t, 10> kSettingsOrder{4, 5, 9, 0, 1, 6, 7, 3, 2, 
 constexpr const char* kSection = "RunOpt";
 
 // Zefo's settings store: no organisation, application title "Zefo".
-QSettings zefoSettings() { return QSettings(QString(), QStringLiteral("Zefo")); }
+QSettings zefoSettings() { return zefo::userSettings(QStringLiteral("Zefo")); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "converter/frmMain.h"
+#include "platform/settings/UserSettings.h"
 
 #include "app/links/URL.h"
 #include "converter/Links.h"
@@ -327,7 +328,7 @@ void frmMain::yieldToEvents() {
 }
 
 QString frmMain::folderSetting(const char* key) const {
-    QSettings settings(QString(), QString::fromLatin1(kSettingsApp));
+    QSettings settings = zefo::userSettings(QString::fromLatin1(kSettingsApp));
     settings.beginGroup(QString::fromLatin1(kSettingsGroup));
     return settings.value(QString::fromLatin1(key), QDir::homePath()).toString();
 }
@@ -337,7 +338,7 @@ void frmMain::storeFolderOf(const char* key, const QString& file) {
     if (file.isEmpty()) return;
     const QFileInfo info(file);
     if (!info.isFile()) return;
-    QSettings settings(QString(), QString::fromLatin1(kSettingsApp));
+    QSettings settings = zefo::userSettings(QString::fromLatin1(kSettingsApp));
     settings.beginGroup(QString::fromLatin1(kSettingsGroup));
     settings.setValue(QString::fromLatin1(key), info.absolutePath());
 }

@@ -4,6 +4,7 @@
 // the toolbar dispatch, commands disabled during a run, the Window menu's
 // tiling, and the Host's yield once the window is closing.
 #include "ModalCatcher.h"
+#include "platform/settings/UserSettings.h"
 #include "app/Twips.h"
 #include "app/frmMain.h"
 #include "engine/core/GlobalVar.h"
@@ -23,7 +24,7 @@ namespace tw = zefo::twips;
 
 namespace {
 
-QSettings zefoSettings() { return QSettings(QString(), QStringLiteral("Zefo")); }
+QSettings zefoSettings() { return zefo::userSettings(QStringLiteral("Zefo")); }
 
 void storeRect(const QStringList& values) {
     QSettings s = zefoSettings();

@@ -1,6 +1,7 @@
 // The analysis options dialog: its layout, the settings it reads and writes
 // in section "RunOpt", and what its close box keeps.
 #include "app/frmOptionsRun.h"
+#include "platform/settings/UserSettings.h"
 #include "engine/core/GlobalVar.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ const Box kBoxes[] = {
     {"ChkTropic", "Lin", "Trophic Aggregations", "Frame5", &GlobalVar::OptLin},
 };
 
-QSettings settings() { return QSettings(QString(), QStringLiteral("Zefo")); }
+QSettings settings() { return zefo::userSettings(QStringLiteral("Zefo")); }
 
 QString stored(const char* key) {
     return settings().value(QStringLiteral("RunOpt/") + QLatin1String(key)).toString();

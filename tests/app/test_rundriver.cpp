@@ -2,6 +2,7 @@
 // stand-in main window that answers the options dialog with the real dialog
 // and the save dialog with a prepared name.
 #include "app/RunDriver.h"
+#include "platform/settings/UserSettings.h"
 #include "app/frmOptionsRun.h"
 #include "engine/core/GlobalVar.h"
 #include "support/RecordingHost.h"
@@ -145,7 +146,7 @@ private slots:
     }
 
     void init() {
-        QSettings(QString(), QStringLiteral("Zefo")).remove(QStringLiteral("RunOpt"));
+        zefo::userSettings(QStringLiteral("Zefo")).remove(QStringLiteral("RunOpt"));
         loadNetwork();
         work_ = std::make_unique<QTemporaryDir>();
         QVERIFY(work_->isValid());
@@ -187,7 +188,7 @@ private slots:
         QVERIFY(host_->memory.files.empty());
         QCOMPARE(host_->memory.instancesStarted, 0);
         QVERIFY(fs::is_empty(work_->path().toStdString()));
-        QSettings s(QString(), QStringLiteral("Zefo"));
+        QSettings s = zefo::userSettings(QStringLiteral("Zefo"));
         QCOMPARE(s.value("RunOpt/Inp").toString(), QStringLiteral("True"));
         QCOMPARE(s.value("RunOpt/Lin").toString(), QStringLiteral("True"));
         QCOMPARE(s.value("RunOpt/PartF").toString(), QStringLiteral("False"));

@@ -2,6 +2,7 @@
 // remembered folders, the load, both conversions through the buttons, the
 // failures in the status line, and the two links.
 #include "converter/convert/QuarloMOD.h"
+#include "platform/settings/UserSettings.h"
 #include "converter/frmMain.h"
 #include "convert/ConvertSupport.h"
 #include "platform/spreadsheet/MemoryOffice.h"
@@ -54,7 +55,7 @@ public:
 };
 
 QString sets(const char* key) {
-    QSettings s(QString(), QStringLiteral("Brevant"));
+    QSettings s = zefo::userSettings(QStringLiteral("Brevant"));
     s.beginGroup(QStringLiteral("Sets"));
     return s.value(QString::fromLatin1(key)).toString();
 }
@@ -104,7 +105,7 @@ private slots:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
     }
     void init() {
-        QSettings(QString(), QStringLiteral("Brevant")).clear();
+        zefo::userSettings(QStringLiteral("Brevant")).clear();
         QuarloMOD::Reset();
         dir_ = std::make_unique<QTemporaryDir>();
         office_.memory.files.clear();
@@ -180,7 +181,7 @@ private slots:
         QCOMPARE(dialogs_.requests[0].initialFolder, QDir::homePath());  // the default folder
         QCOMPARE(sets("StartDir"), dir_->path());
         // A cancel keeps the box and still stores the folder of the name held.
-        QSettings(QString(), QStringLiteral("Brevant")).clear();
+        zefo::userSettings(QStringLiteral("Brevant")).clear();
         w_->cmdBrowse_Click();
         QCOMPARE(dialogs_.requests[1].initialFolder, QDir::homePath());
         QCOMPARE(dialogs_.requests[1].fileName, bay);

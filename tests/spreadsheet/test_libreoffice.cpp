@@ -169,6 +169,8 @@ private slots:
         const fs::path file = copyFixture(dir, "cone_spring.xls", "unsaved.xls");
         const std::string before = bytesOf(file);
         auto inst = office->newInstance();
+        const Value original = findSheet(inst->open(file), "flows")->read(2, 2);
+        inst->quit();  // read only: the office may keep the document for the next open
         sheet::Sheet* flows = findSheet(inst->open(file), "flows");
         QVERIFY(flows);
         flows->write(2, 2, 99.0);
@@ -176,6 +178,52 @@ private slots:
         inst->quit();
         QVERIFY(bytesOf(file) == before);
         QVERIFY(!hasLockFile(file.parent_path()));
+        // The discarded write is not in what the next open sees.
+        QCOMPARE(findSheet(inst->open(file), "flows")->read(2, 2), original);
+        inst->quit();
+    }
+
+    // A document kept loaded between calls is reused only while its file is
+    // what the office stored last; a file changed behind the layer's back,
+    // even to the same size and modification time, is loaded afresh.
+    void fileChangedBetweenCallsIsReloaded_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten in place, same size and time") << "in place";
+        QTest::newRow("renamed into place") << "rename";
+        QTest::newRow("another workbook copied over") << "copy";
+    }
+    void fileChangedBetweenCallsIsReloaded() {
+        QFETCH(QString, change);
+        const fs::path file = copyFixture(dir, "cone_spring.xls", "changed.xls");
+        auto writeAndSave = [&](double x) {
+            auto inst = office->newInstance();
+            sheet::Workbook& book = inst->open(file);
+            findSheet(book, "main")->write(20, 1, x);
+            book.save();
+            inst->quit();
+        };
+        writeAndSave(1.0);
+        const std::string first = bytesOf(file);
+        writeAndSave(2.0);
+        const std::string second = bytesOf(file);
+        QVERIFY(first != second);
+        Value expected = Value::of(1.0);
+        if (change == "in place") {
+            QCOMPARE(first.size(), second.size());  // the size alone cannot tell the two apart
+            const auto stored = fs::last_write_time(file);
+            std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out).write(first.data(), std::streamsize(first.size()));
+            fs::last_write_time(file, stored);
+        } else if (change == "rename") {
+            const fs::path next = file.string() + ".new";
+            std::ofstream(next, std::ios::binary).write(first.data(), std::streamsize(first.size()));
+            fs::rename(next, file);
+        } else {
+            fs::copy_file(fs::path(ZEFO_FIXTURES) / "cone_spring.xls", file, fs::copy_options::overwrite_existing);
+            expected = Value::empty();
+        }
+        auto inst = office->newInstance();
+        QCOMPARE(findSheet(inst->open(file), "main")->read(20, 1), expected);
+        inst->quit();
     }
 
     void saveAsWritesTheOpenedFormat() {
