@@ -171,15 +171,19 @@ private slots:
         auto inst = office->newInstance();
         const Value original = findSheet(inst->open(file), "flows")->read(2, 2);
         inst->quit();  // read only: the office may keep the document for the next open
-        sheet::Sheet* flows = findSheet(inst->open(file), "flows");
+        sheet::Workbook& book = inst->open(file);
+        sheet::Sheet* flows = findSheet(book, "flows");
         QVERIFY(flows);
         flows->write(2, 2, 99.0);
         QCOMPARE(flows->read(2, 2), Value::of(99.0));
+        book.deleteSheet(*findSheet(book, "main"));
         inst->quit();
         QVERIFY(bytesOf(file) == before);
         QVERIFY(!hasLockFile(file.parent_path()));
-        // The discarded write is not in what the next open sees.
-        QCOMPARE(findSheet(inst->open(file), "flows")->read(2, 2), original);
+        // Neither the discarded write nor the deletion is in what the next open sees.
+        sheet::Workbook& again = inst->open(file);
+        QCOMPARE(findSheet(again, "flows")->read(2, 2), original);
+        QVERIFY(findSheet(again, "main"));
         inst->quit();
     }
 
