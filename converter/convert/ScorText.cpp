@@ -30,24 +30,30 @@ QString ScorField(QStringView text) {
     return out;
 }
 
-// Formats through std::to_chars in scientific form with two decimals, which
-// rounds the mantissa to three digits once and ignores the locale (d.dde+XX);
-// shifting the point one place left gives 0.ddd and the exponent one higher.
-// 0.99999 rounds to 1.00e+00 and so becomes .100E+01, as the ".000E+00"
-// pattern writes it.
+// Rounds the mantissa to three digits as the ".000E+00" pattern does: on the
+// value's decimal form of 15 significant digits, a half upwards. This is
+// deliberate: the binary value's own nearest (half to even, or just below a
+// half) would write 5205 as .520E+04 and 0.5135 as .513E+00, where the
+// workbook shows 5205 and 0.5135 and the pattern gives .521E+04 and
+// .514E+00. std::to_chars is locale-free. A mantissa that reaches 1 is
+// written .100 with the exponent one higher (0.99999 gives .100E+01).
 QString ValueText(double x) {
     if (!std::isfinite(x)) throw std::domain_error("the value is not a finite number");
     if (x < 0) return QLatin1Char('-') + ValueText(-x);
     if (x == 0) return QStringLiteral(".000E+00");
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 2);
-    const std::string s(buf, res.ptr);
+    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    const std::string s(buf, res.ptr);  // d.dddddddddddddde+XX
     const auto e = s.find('e');
-    const std::string digits = s.substr(0, 1) + s.substr(2, 2);
-    const int exponent = std::stoi(s.substr(e + 1)) + 1;
+    int mantissa = (s[0] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+    int exponent = std::stoi(s.substr(e + 1)) + 1;
+    if (s[4] >= '5') ++mantissa;
+    if (mantissa == 1000) {
+        mantissa = 100;
+        ++exponent;
+    }
     char out[64];
-    std::snprintf(out, sizeof out, ".%sE%c%02d", digits.c_str(), exponent < 0 ? '-' : '+',
-                  std::abs(exponent));
+    std::snprintf(out, sizeof out, ".%03dE%c%02d", mantissa, exponent < 0 ? '-' : '+', std::abs(exponent));
     return QString::fromLatin1(out);
 }
 

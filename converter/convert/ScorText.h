@@ -29,7 +29,9 @@ QString ScorField(QStringView text);
 
 // The text of a value: "." followed by the three significant digits of the
 // mantissa, "E", the sign and at least two digits of the exponent, where
-// x = 0.ddd x 10^exponent (1230 gives .123E+04, 0.99999 gives .100E+01).
+// x = 0.ddd x 10^exponent (1230 gives .123E+04, 0.99999 gives .100E+01),
+// the mantissa rounded on the value as written, a half upwards (5205 gives
+// .521E+04).
 // The same text in every locale. A negative value gets a leading "-"; zero
 // gives .000E+00. Throws std::domain_error for an infinite or NaN value.
 QString ValueText(double x);

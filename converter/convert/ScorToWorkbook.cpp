@@ -132,18 +132,15 @@ private:
     int rows() const { return std::max<int>(0, std::min<int>(n_, kMaxCompartments)); }
     bool inRange(int k) const { return k >= 1 && k <= rows(); }
 
-    // The counts line: with a blank, the numbers before and after the first
-    // blank; without, the first and the last 3 characters ("150100" is 150
-    // and 100, "5" is 5 and 5). A line of 4 or 5 characters is the writer's
-    // two fields with the first one short ("  1285" trimmed): its first
-    // number is what stands before the last 3 characters, which the first 3
-    // characters would overlap.
+    // The counts line: with a blank, the numbers before and after its first
+    // blank, each with every blank removed ("17 1 3" is 17 and 13); without
+    // one, the numbers in its first 3 and its last 3 characters ("150100" is
+    // 150 and 100, "5" is 5 and 5, and deliberately also "1285" is 128 and
+    // 285, although the two parts then overlap).
     void readCounts(const QString& line) {
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
-        const QStringView v(line);
-        const qsizetype firstLength = v.size() == 4 || v.size() == 5 ? v.size() - 3 : std::min<qsizetype>(3, v.size());
-        const QStringView first = blank < 0 ? v.first(firstLength) : v.first(blank);
-        const QStringView second = blank < 0 ? v.last(std::min<qsizetype>(3, v.size())) : v.sliced(blank + 1);
+        const QString first = blank < 0 ? line.left(3) : line.left(blank);
+        const QString second = blank < 0 ? line.right(3) : line.mid(blank + 1).remove(QLatin1Char(' '));
         if (auto x = ReadScorInt16(first)) n_ = *x;
         else issues_.add("an unreadable number of compartments", lineNo_, line);
         if (auto x = ReadScorInt16(second)) living_ = *x;

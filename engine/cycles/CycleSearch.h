@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -242,8 +243,9 @@ public:
     // (each worker owns its own search state).
     SearchPool(const std::vector<int>& order, int n, int threads,
                const std::function<Work()>& makeWork)
-        : order_(order), results_(static_cast<std::size_t>(n) + 1),
-          done_(static_cast<std::size_t>(n) + 1, 0) {
+        : order_(order), position_(static_cast<std::size_t>(n) + 1, 0),
+          results_(static_cast<std::size_t>(n) + 1), done_(static_cast<std::size_t>(n) + 1, 0) {
+        for (std::size_t i = 0; i < order_.size(); ++i) position_[idx(order_[i])] = i;
         unsigned count = threads > 0 ? static_cast<unsigned>(threads)
                                      : std::max(1U, std::thread::hardware_concurrency());
         if (count > order_.size()) count = static_cast<unsigned>(order_.size());
@@ -261,14 +263,17 @@ public:
     SearchPool& operator=(const SearchPool&) = delete;
 
     // Waits for the result of s, calling idle (the host's yield) about every
-    // 10 ms meanwhile. A failure of a worker is rethrown here.
+    // 10 ms meanwhile. The failure of a search is rethrown when its start
+    // compartment's turn comes, after every earlier search has been handed
+    // over whole, as one thread would have met it.
     Result& wait(int s, const std::function<void()>& idle) {
         std::unique_lock lock(mutex_);
+        const auto ready = [&] { return done_[idx(s)] || (error_ && position_[idx(s)] >= failedAt_); };
         for (;;) {
             if (done_[idx(s)]) return results_[idx(s)];
-            if (error_) std::rethrow_exception(error_);
+            if (ready()) std::rethrow_exception(error_);
             cv_.wait_for(lock, std::chrono::milliseconds(10));
-            if (done_[idx(s)] || error_) continue;
+            if (ready()) continue;
             lock.unlock();
             idle();
             lock.lock();
@@ -287,34 +292,44 @@ public:
 
 private:
     static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
+    // Takes the next search in order until none is left. A failing search
+    // is kept as the failure of its own start compartment: the searches
+    // before it run on to the end (their results are handed over before the
+    // failure is rethrown), and none after it is started.
     void worker(const std::function<Work()>& makeWork) {
-        try {
-            Work work = makeWork();
-            for (;;) {
-                const std::size_t i = next_.fetch_add(1);
-                if (i >= order_.size() || stop_.load()) return;
-                const int s = order_[i];
+        Work work;
+        for (;;) {
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= order_.size() || stop_.load() || i > failedAt_.load()) return;
+            const int s = order_[i];
+            try {
+                if (!work) work = makeWork();
                 Result r{};
                 work(s, r, stop_);
                 std::lock_guard lock(mutex_);
                 results_[idx(s)] = std::move(r);
                 done_[idx(s)] = 1;
                 cv_.notify_all();
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                if (i < failedAt_.load()) {
+                    failedAt_.store(i);
+                    error_ = std::current_exception();
+                }
+                cv_.notify_all();
+                return;
             }
-        } catch (...) {
-            std::lock_guard lock(mutex_);
-            if (!error_) error_ = std::current_exception();
-            stop_.store(true);
-            cv_.notify_all();
         }
     }
 
     std::vector<int> order_;
+    std::vector<std::size_t> position_;  // position_[s]: the place of s in order_
     std::vector<Result> results_;
     std::vector<char> done_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stop_{false};
-    std::exception_ptr error_;
+    std::exception_ptr error_;  // the failure of the search at failedAt_
+    std::atomic<std::size_t> failedAt_{std::numeric_limits<std::size_t>::max()};
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<std::thread> threads_;

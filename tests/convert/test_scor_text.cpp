@@ -38,9 +38,16 @@ private slots:
         QTest::newRow("0.0456") << 0.0456 << ".456E-01";
         QTest::newRow("0.99999") << 0.99999 << ".100E+01";
         QTest::newRow("3579.4") << 3579.4 << ".358E+04";
+        // A half rounds up, on the value as written (not the binary value).
+        QTest::newRow("5205") << 5205.0 << ".521E+04";
+        QTest::newRow("922.5") << 922.5 << ".923E+03";
+        QTest::newRow("0.5135") << 0.5135 << ".514E+00";
+        QTest::newRow("0.9995") << 0.9995 << ".100E+01";
+        QTest::newRow("0.0012344") << 0.0012344 << ".123E-02";
         QTest::newRow("1e-120") << 1e-120 << ".100E-119";
         QTest::newRow("6e300") << 6e300 << ".600E+301";
         QTest::newRow("negative") << -1230.0 << "-.123E+04";
+        QTest::newRow("negative half") << -5205.0 << "-.521E+04";
     }
     void valueTexts() {
         QFETCH(double, x);

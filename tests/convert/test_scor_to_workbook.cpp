@@ -68,7 +68,10 @@ private slots:
         QTest::newRow("counts with blanks") << network(" 17 13", {}, {}) << Cells{{"main", 4, 1, num(17)}, {"main", 7, 1, num(13)}};
         QTest::newRow("counts 100 50") << network("100 50", {}, {}) << Cells{{"main", 4, 1, num(100)}, {"main", 7, 1, num(50)}};
         QTest::newRow("counts without blank") << network("150100", {}, {}) << Cells{{"main", 4, 1, num(150)}, {"main", 7, 1, num(100)}};
-        QTest::newRow("a short first field run together") << network("  1285", {}, {}) << Cells{{"main", 4, 1, num(1)}, {"main", 7, 1, num(285)}};
+        // Without a blank the first and the last 3 characters, even where they overlap.
+        QTest::newRow("four characters: first and last three") << network("  1285", {}, {}) << Cells{{"main", 4, 1, num(128)}, {"main", 7, 1, num(285)}};
+        QTest::newRow("five characters: first and last three") << network("12345", {}, {}) << Cells{{"main", 4, 1, num(123)}, {"main", 7, 1, num(345)}};
+        QTest::newRow("blanks after the first are removed") << network("17 1 3", {}, {}) << Cells{{"main", 4, 1, num(17)}, {"main", 7, 1, num(13)}};
         QTest::newRow("one digit counts twice") << network("5", {}, {}) << Cells{{"main", 4, 1, num(5)}, {"main", 7, 1, num(5)}};
         QTest::newRow("unreadable counts are 0")
             << network("x y", {"n1"}, none) << Cells{{"main", 4, 1, num(0)}, {"main", 7, 1, num(0)}, {"main", 10, 2, kEmpty}};

@@ -2,6 +2,7 @@
 // log lines, stored rows and their order, agreement on real networks.
 #include "engine/core/Checked.h"
 #include "engine/core/GlobalVar.h"
+#include "engine/cycles/CycleSearch.h"
 #include "engine/cycles/LoopFindB.h"
 #include "engine/cycles/NexusFind.h"
 #include "support/RecordingHost.h"
@@ -13,9 +14,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 using zefo::DMatrix;
@@ -367,6 +371,35 @@ private slots:
         QVERIFY(NexusFind::StoredCount > 300000 && NexusFind::StoredCount < 1099200);
         NexusFind::CycConn.close();
         QCOMPARE(storedRows(dbFile()).size(), static_cast<std::size_t>(NexusFind::StoredCount));
+    }
+
+    // A search that fails on a worker fails at its own start compartment:
+    // the searches before it in order come back whole (not cut short), as a
+    // single thread would have finished them, and none after it starts.
+    void failingSearchLeavesEarlierSearchesWhole() {
+        using Pool = cycles::SearchPool<int>;
+        std::atomic<bool> failed{false};
+        std::atomic<int> started{0};
+        Pool pool({5, 4, 3, 2, 1}, 5, 3, [&] {
+            return Pool::Work([&](int s, int& r, const std::atomic<bool>& stop) {
+                ++started;
+                if (s == 3) {
+                    failed = true;
+                    throw std::runtime_error("no memory left");
+                }
+                // The searches of 5 and 4 run on past the failure: cut short
+                // by the stop flag they report 0, run to the end 1.
+                while (!failed) std::this_thread::yield();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                while (!stop.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+                r = stop.load() ? 0 : 1;
+            });
+        });
+        const std::function<void()> idle = [] {};
+        QCOMPARE(pool.wait(5, idle), 1);
+        QCOMPARE(pool.wait(4, idle), 1);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, pool.wait(3, idle));
+        QCOMPARE(started.load(), 3);
     }
 
     // Without an open database the first cycle fails the enumeration.

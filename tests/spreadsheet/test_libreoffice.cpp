@@ -172,18 +172,18 @@ private slots:
         const Value original = findSheet(inst->open(file), "flows")->read(2, 2);
         inst->quit();  // read only: the office may keep the document for the next open
         sheet::Workbook& book = inst->open(file);
-        sheet::Sheet* flows = findSheet(book, "flows");
+        book.deleteSheet(*findSheet(book, "main"));
+        inst->quit();
+        sheet::Workbook& second = inst->open(file);
+        QVERIFY(findSheet(second, "main"));  // the deletion went with the quit
+        sheet::Sheet* flows = findSheet(second, "flows");
         QVERIFY(flows);
         flows->write(2, 2, 99.0);
         QCOMPARE(flows->read(2, 2), Value::of(99.0));
-        book.deleteSheet(*findSheet(book, "main"));
         inst->quit();
         QVERIFY(bytesOf(file) == before);
         QVERIFY(!hasLockFile(file.parent_path()));
-        // Neither the discarded write nor the deletion is in what the next open sees.
-        sheet::Workbook& again = inst->open(file);
-        QCOMPARE(findSheet(again, "flows")->read(2, 2), original);
-        QVERIFY(findSheet(again, "main"));
+        QCOMPARE(findSheet(inst->open(file), "flows")->read(2, 2), original);
         inst->quit();
     }
 

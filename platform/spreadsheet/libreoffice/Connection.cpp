@@ -132,7 +132,6 @@ std::optional<Connection::KeptDocument> Connection::takeKept(const std::filesyst
     // The stamp is taken now, after the caller's checks: whatever changed the
     // file since our last load or store shows here, and the file is reloaded.
     const std::optional<FileStamp> now = stampOf(path);
-    fprintf(stderr, "takeKept %s now=%d eq=%d\n", path.c_str(), int(bool(now)), int(now && *now == kept.stamp));
     if (kept.filter == filter && now && *now == kept.stamp) {
         try {
             // One cheap remote call proves the document is still there.

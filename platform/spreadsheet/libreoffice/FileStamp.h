@@ -2,8 +2,8 @@
 // inode, size, modification and change times, and a hash of the content.
 // The layer keeps a workbook loaded after its instance closed it only while
 // the file still carries the stamp taken when the office last loaded or
-// stored it; any other writer changes the change time (which no program can
-// set back) and, within one clock tick, the hash.
+// stored it. Any other writer changes the change time, which no program can
+// set back; the hash catches a write within the same clock tick.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,9 @@
 // office process serves the program session: spawned on first use, restarted
 // after a crash or a hang, ended when this object goes. Every instance still
 // opens its workbooks, works on them, saves and closes them, so each writer
-// sees what the previous one saved.
+// sees what the previous one saved. The office may keep the last closed
+// workbook loaded and hand it to the next open of the same file, but only
+// while that file is byte for byte what it last loaded or stored.
 #pragma once
 
 #include "platform/spreadsheet/Spreadsheet.h"

@@ -182,6 +182,7 @@ void LoWorkbook::deleteSheet(Sheet& sheet) {
     const std::string w = what("delete the sheet " + sheet.name() + " of");
     auto it = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& s) { return s.get() == &sheet; });
     if (it == sheets_.end()) throw SpreadsheetError(w + ": not a sheet of this workbook");
+    changed();
     office_.call(w, [&] {
         Reference<css::sheet::XSpreadsheetDocument> sd(doc_, UNO_QUERY_THROW);
         sd->getSheets()->removeByName(toOU((*it)->name()));
