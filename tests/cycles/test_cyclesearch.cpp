@@ -309,10 +309,14 @@ private slots:
         QCOMPARE(NexusFind::StoredCount, cycles);
         QCOMPARE(lengthsOf(NexusFind::StoredLengths), lengthsOf(LoopFindB::LoopLengths));
         QCOMPARE(NexusFind::StoredCycles.size(), static_cast<std::size_t>(cycles));
-        // One blank line per 100000 cycles, each after the status line of its count.
-        for (int k = 1; k <= cycles / 100000; ++k)
-            QVERIFY(normalised(storing.cycleLog)
-                        .contains(QStringLiteral("T\tNo Loops:%1\r\n \r\n").arg(k * 100000)));
+        // One blank line per 100000 cycles, each after the status line of its
+        // count, in both logs (the count adds its cycles a search at a time).
+        for (const RecordingHost* host : {&storing, &counting}) {
+            const QString log = normalised(host->cycleLog);
+            QCOMPARE(log.count(QStringLiteral("\r\n \r\n")), cycles / 100000);
+            for (int k = 1; k <= cycles / 100000; ++k)
+                QVERIFY(log.contains(QStringLiteral("T\tNo Loops:%1\r\n \r\n").arg(k * 100000)));
+        }
         if (network == QLatin1String("cone_spring"))
             QCOMPARE(lengthsOf(LoopFindB::LoopLengths), (std::vector<int>{0, 2, 2, 1, 0}));
         if (network == QLatin1String("okefenokee_swamp")) {

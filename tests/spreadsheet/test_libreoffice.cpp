@@ -313,6 +313,35 @@ private slots:
         inst->quit();
     }
 
+    // A workbook named without a known extension (an output workbook the
+    // user called "results") is known by its content and keeps its format.
+    void workbookWithoutExtensionOpensByContent_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("as");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("Excel 97 named results") << "cone_spring.xls" << "results" << ".xls";
+        QTest::newRow("OpenDocument named net.dat") << "cone_spring.ods" << "net.dat" << ".ods";
+        QTest::newRow("Excel 2007 named out.bak") << "cone_spring.xlsx" << "out.bak" << ".xlsx";
+    }
+    void workbookWithoutExtensionOpensByContent() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, as);
+        QFETCH(QString, ext);
+        const fs::path file = copyFixture(dir, fixture.toStdString(), as.toStdString());
+        {
+            auto inst = office->newInstance();
+            sheet::Workbook& wb = inst->open(file);
+            QCOMPARE(findSheet(wb, "main")->read(4, 1), Value::of(5.0));
+            findSheet(wb, "main")->write(2, 1, std::string_view("renamed"));
+            wb.save();
+            inst->quit();
+        }
+        QVERIFY(isFormat(file, ext.toStdString()));
+        auto inst = office->newInstance();
+        QCOMPARE(findSheet(inst->open(file), "main")->read(2, 1), Value::of(std::string("renamed")));
+        inst->quit();
+    }
+
     void cellsOutsideTheSheetAreRefused() {
         const fs::path file = copyFixture(dir, "cone_spring.xls", "bounds.xls");
         auto inst = office->newInstance();

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <string_view>
 
 namespace sheet::lo {
 
@@ -48,12 +50,42 @@ constexpr Format kFormats[] = {
     {".ods", "calc8", "an OpenDocument spreadsheet", 1048576, 1024, false},
 };
 
-const Format* formatOf(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+const Format* formatByExtension(std::string_view ext) {
     for (const Format& f : kFormats)
         if (ext == f.extension) return &f;
     return nullptr;
+}
+
+const Format* formatByFilter(std::string_view filter) {
+    for (const Format& f : kFormats)
+        if (filter == f.filter) return &f;
+    return nullptr;
+}
+
+// A file whose name has none of the three extensions (a user may name the
+// output workbook "results") is known by its first bytes: the compound-file
+// signature of an Excel 97 workbook, or a zip that is an OpenDocument
+// spreadsheet (its first entry is the mimetype) or else an Excel 2007 one.
+// Anything else stays unknown, so random bytes never open as text.
+const Format* formatByContent(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[128] = {};
+    in.read(head, sizeof head);
+    const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
+    if (bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return formatByExtension(".xls");
+    if (bytes.starts_with("PK\x03\x04"))
+        return formatByExtension(bytes.find("application/vnd.oasis.opendocument.spreadsheet") !=
+                                         std::string_view::npos
+                                     ? ".ods"
+                                     : ".xlsx");
+    return nullptr;
+}
+
+const Format* formatOf(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (const Format* f = formatByExtension(ext)) return f;
+    return formatByContent(path);
 }
 
 PropertyValue property(const char* name, const Any& value) {
@@ -152,7 +184,7 @@ LoWorkbook::LoWorkbook(Connection& office, Reference<css::lang::XComponent> doc,
                        std::string filter, std::optional<FileStamp> stamp)
     : office_(office), generation_(office.generation()), doc_(std::move(doc)), path_(std::move(path)),
       filter_(std::move(filter)), stamp_(std::move(stamp)) {
-    const Format* f = formatOf(path_);
+    const Format* f = formatByFilter(filter_);
     maxRow_ = f ? f->maxRow : 1048576;
     maxCol_ = f ? f->maxCol : 1024;
 }
