@@ -243,6 +243,44 @@ private slots:
         QVERIFY(report.find("write the sheet Residual") != std::string::npos);
     }
 
+    // A workbook that cannot be opened, or one without the cycle sheet: no
+    // pass runs, every stored cycle keeps "F", and the result is the input
+    // with its positive diagonal set to 0; a residual sheet that is there
+    // still gets the input as residual and zero aggregated flows.
+    void workbookWithoutCycleSheet_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("workbook missing") << false;
+        QTest::newRow("no cycle sheet") << true;
+    }
+    void workbookWithoutCycleSheet() {
+        QFETCH(bool, opens);
+        nameCompartments(3);
+        RecordingHost host;
+        host.data = folder();
+        if (opens) host.memory.files[book()].add("Residual");
+        const DMatrix input = matrixOf(3, {{1, 2, 3}, {2, 1, 4}, {2, 3, 6}, {3, 1, 6}, {3, 3, 2}});
+        DMatrix output;
+        NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
+        const auto rows = storedRows(db());
+        QCOMPARE(rows.size(), std::size_t{3});
+        for (const Row& r : rows) QCOMPARE(r.removed, std::string("F"));
+        DMatrix expected = input;
+        expected(3, 3) = 0;
+        QVERIFY(output == expected);
+        QCOMPARE(host.viewers.size(), std::size_t{1});
+        QCOMPARE(host.viewers[0].values(3, 3), 2.0);
+        QVERIFY(!host.memory.shown);
+        QCOMPARE(host.log.empty(), opens);
+        if (!opens) return;
+        auto& res = saved(host, "Residual");
+        QCOMPARE(host.memory.files.at(book()).saves, 1);
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) {
+                QCOMPARE(res.at(i + 3, j + 1), Value::of(input(i, j)));
+                QCOMPARE(res.at(9 + i, j + 1), Value::of(0.0));
+            }
+    }
+
     // A database that cannot be opened anywhere is a failure the run
     // reports; the removal then finds no cycle, as a missing database does.
     // A data folder that cannot take the file moves it to the user's folder.
