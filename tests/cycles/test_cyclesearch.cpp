@@ -5,6 +5,7 @@
 #include "engine/cycles/CycleSearch.h"
 #include "engine/cycles/LoopFindB.h"
 #include "engine/cycles/NexusFind.h"
+#include "support/FlowMatrix.h"
 #include "support/RecordingHost.h"
 #include "support/ScorFixture.h"
 
@@ -24,19 +25,11 @@
 
 using zefo::DMatrix;
 using zefo::test::RecordingHost;
+using zefo::test::Arc;
+using zefo::test::matrixOf;
 
 namespace {
 
-struct Arc {
-    int from, to;
-    double flow;
-};
-
-DMatrix matrixOf(int n, std::initializer_list<Arc> arcs) {
-    DMatrix m(0, n, 0, n);
-    for (const Arc& a : arcs) m(a.from, a.to) = a.flow;
-    return m;
-}
 
 DMatrix transposed(const DMatrix& m) {
     const int n = m.ubound1();

@@ -3,6 +3,7 @@
 // cycles, failures of the database and the spreadsheet, and real networks.
 #include "engine/core/GlobalVar.h"
 #include "engine/cycles/NexusFind.h"
+#include "support/FlowMatrix.h"
 #include "support/DiscardingOffice.h"
 #include "support/RecordingHost.h"
 #include "support/ScorFixture.h"
@@ -17,20 +18,12 @@
 
 using zefo::DMatrix;
 using zefo::test::RecordingHost;
+using zefo::test::Arc;
+using zefo::test::matrixOf;
 using sheet::Value;
 
 namespace {
 
-struct Arc {
-    int from, to;
-    double flow;
-};
-
-DMatrix matrixOf(int n, std::initializer_list<Arc> arcs) {
-    DMatrix m(0, n, 0, n);
-    for (const Arc& a : arcs) m(a.from, a.to) = a.flow;
-    return m;
-}
 
 void nameCompartments(int n) {
     GlobalVar::InitArrays(static_cast<std::int16_t>(n));

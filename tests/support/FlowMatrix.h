@@ -1,0 +1,22 @@
+// A flow matrix for tests, written as its arcs: {from, to, flow}.
+#pragma once
+
+#include "engine/core/Array.h"
+
+#include <initializer_list>
+
+namespace zefo::test {
+
+struct Arc {
+    int from, to;
+    double flow;
+};
+
+// An n-compartment matrix (0..n in both dimensions) holding the given arcs.
+inline DMatrix matrixOf(int n, std::initializer_list<Arc> arcs) {
+    DMatrix m(0, n, 0, n);
+    for (const Arc& a : arcs) m(a.from, a.to) = a.flow;
+    return m;
+}
+
+}  // namespace zefo::test
