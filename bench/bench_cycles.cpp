@@ -56,20 +56,38 @@ void line(const char* what, const char* net, long long cycles, double s, bool st
     std::fflush(stdout);
 }
 
-double count(const char* net, int threads, const char* label) {
-    TimedHost host;
-    LoopFindB::Threads = threads;
+// Counts on the network loaded (or on `matrix`); a run under a second is
+// repeated up to five times and the best time reported, as such short runs
+// vary much from one to the next.
+double count(const char* net, int threads, const char* label, const zefo::DMatrix& matrix = GlobalVar::Flow) {
+    double best = 0;
     bool stopped = false;
-    const auto t0 = Clock::now();
-    try {
-        LoopFindB::InitLoopSearch(host, GlobalVar::Flow);
-        LoopFindB::CountCycles(host);
-    } catch (const zefo::Interrupted&) {
-        stopped = true;
+    for (int run = 0; run < 5 && !stopped && (run == 0 || best < 1.0); ++run) {
+        TimedHost host;
+        LoopFindB::Threads = threads;
+        const auto t0 = Clock::now();
+        try {
+            LoopFindB::InitLoopSearch(host, matrix);
+            LoopFindB::CountCycles(host);
+        } catch (const zefo::Interrupted&) {
+            stopped = true;
+        }
+        const double s = seconds(t0);
+        if (run == 0 || s < best) best = s;
     }
-    const double s = seconds(t0);
-    line(label, net, LoopFindB::LoopCount, s, stopped);
-    return s;
+    line(label, net, LoopFindB::LoopCount, best, stopped);
+    return best;
+}
+
+// A complete digraph on n compartments: nearly all its cycles are found by
+// the one search from compartment n, with nothing to prune, so the cost per
+// found cycle (and of the live progress count) shows undiluted.
+zefo::DMatrix completeDigraph(int n) {
+    zefo::DMatrix m(0, n, 0, n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            if (i != j) m(i, j) = 1;
+    return m;
 }
 
 void networkx(const char* net, const QString& folder) {
@@ -150,6 +168,12 @@ int main(int argc, char** argv) {
         if (std::string_view(net.name) == "okefenokee_swamp" ||
             std::string_view(net.name) == "mdloti_estuary_march2002")
             networkx(net.name, tmp.path());
+    }
+    if (args.size() <= 1 || args[1] == QLatin1String("complete11")) {
+        const zefo::DMatrix k11 = completeDigraph(11);
+        const double one = count("complete11", 1, "count 1 thr", k11);
+        const double all = count("complete11", 0, "count all", k11);
+        std::printf("%-12s %-26s speed-up %.2fx\n", "", "complete11", all > 0 ? one / all : 0.0);
     }
     NexusFind::Reset();
     return 0;

@@ -109,8 +109,10 @@ public:
         : row_(n + 1), B_(n + 1), closes_(n + 1), frames_(n + 1), path_(n + 1), unblock_(n + 1) {}
 
     // Calls onCycle(path, length) for every simple cycle through s among the
-    // compartments present at s's turn, the path beginning at s. Returns
-    // false when onCycle asked to stop or `stop` was raised.
+    // compartments present at s's turn, the path beginning at s, and, where
+    // onCycle has one, onCycle.tick() every 16384 steps (to publish progress
+    // off the hot path). Returns false when onCycle asked to stop or `stop`
+    // was raised.
     template <class OnCycle>
     bool run(const Plan& plan, int s, OnCycle& onCycle, const std::atomic<bool>& stop) {
         const NodeSet& alive = plan.alive[static_cast<std::size_t>(s)];
@@ -136,7 +138,10 @@ public:
             if (w != 0) {
                 f.next = w + 1;
                 push(w, depth);
-                if ((++steps & 0x3FFFU) == 0 && stop.load(std::memory_order_relaxed)) return false;
+                if ((++steps & 0x3FFFU) == 0) {
+                    if (stop.load(std::memory_order_relaxed)) return false;
+                    if constexpr (requires { onCycle.tick(); }) onCycle.tick();
+                }
                 continue;
             }
             if (closes_[idx(f.v)]) {
@@ -338,20 +343,28 @@ private:
 // Drives one search run on the calling thread in the single-threaded order:
 // self-loops, pruning lines, then per start compartment its "Doing: " line,
 // a yield, the consumption of its search's result, its pruning lines and a
-// yield; at the end the histogram and the last status line. Mode supplies
-// Result, makeWork(), selfLoop(i), doingText(s), consume(s, result) and
-// lengths().
+// yield; at the end the histogram and the last status line. While it waits
+// for the search of s (every earlier one is consumed, so s is the earliest
+// unfinished), mode.progress(s) hands over what that search has found so
+// far, about every 10 ms, so that a long search shows in the log while it
+// runs. Mode supplies Result, makeWork(), selfLoop(i), doingText(s),
+// progress(s), consume(s, result) and lengths().
 template <class Mode>
 void runSearch(zefo::Host& host, const Plan& plan, SearchLog& log, Mode& mode, int threads) {
     using Result = typename Mode::Result;
     SearchPool<Result> pool(plan.searchOrder(), plan.n, threads, [&mode] { return mode.makeWork(); });
-    const std::function<void()> idle = [&host] { host.yield(); };
+    int current = 0;  // the start compartment waited for
+    const std::function<void()> idle = [&host, &mode, &current] {
+        mode.progress(current);
+        host.yield();
+    };
     for (int i : plan.selfLoops) mode.selfLoop(i);
     for (const std::string& line : plan.initialPits) log.log(line);
     for (int s = plan.n; s >= 1; --s) {
         log.log(mode.doingText(s));
         host.yield();
         if (plan.searched(s)) {
+            current = s;
             mode.consume(s, pool.wait(s, idle));
             pool.release(s);
         }

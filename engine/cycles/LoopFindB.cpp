@@ -3,6 +3,8 @@
 #include "engine/core/Checked.h"
 #include "engine/cycles/CycleSearch.h"
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
 
@@ -15,30 +17,44 @@ constexpr std::int64_t kMarkEvery = 100000;  // a blank log line every so many c
 
 // What the counting does with the shared search: per start compartment the
 // number of cycles of each length, added to LoopCount and LoopLengths in the
-// single-threaded order on the calling thread.
+// single-threaded order on the calling thread. While a search runs, its
+// running total is published for the live blank lines of the log; it is
+// published from the search's periodic check rather than per cycle, as an
+// atomic operation per found cycle measurably slows the search.
 class CountMode {
 public:
-    struct Result {
-        std::vector<std::uint64_t> lengths;
-    };
-
+    struct Result {};  // the counts are kept in progress_
     using Work = cycles::SearchPool<Result>::Work;
 
-    CountMode(const cycles::Plan& plan, cycles::SearchLog& log) : plan_(plan), log_(log) {}
+    CountMode(const cycles::Plan& plan, cycles::SearchLog& log)
+        : plan_(plan), log_(log), progress_(static_cast<std::size_t>(plan.n) + 1) {}
 
-    // One search state per worker; a found cycle only raises its length's count.
-    Work makeWork() const {
+    // One search state per worker; a found cycle raises its length's count.
+    Work makeWork() {
         const cycles::Plan& plan = plan_;
-        return cycles::withWords(plan.n, [&plan](auto words) -> Work {
+        return cycles::withWords(plan.n, [this, &plan](auto words) -> Work {
             auto searcher = std::make_shared<cycles::Searcher<decltype(words)::value>>(plan.n);
-            return [searcher, &plan](int s, Result& r, const std::atomic<bool>& stop) {
-                r.lengths.assign(static_cast<std::size_t>(plan.n) + 1, 0);
-                std::uint64_t* counts = r.lengths.data();
-                auto onCycle = [counts](const std::uint16_t*, int len) {
-                    ++counts[len];
-                    return true;
-                };
+            return [this, searcher, &plan](int s, Result&, const std::atomic<bool>& stop) {
+                // Counted in plain counters; their total is published from the
+                // search's periodic check, the counts handed over at the end.
+                std::vector<std::uint64_t> lengths(static_cast<std::size_t>(plan.n) + 1, 0);
+                Progress& progress = progress_[idx(s)];
+                struct OnCycle {
+                    std::uint64_t* counts;
+                    std::atomic<std::uint64_t>* found;
+                    std::size_t size;
+                    bool operator()(const std::uint16_t*, int len) const {
+                        ++counts[len];
+                        return true;
+                    }
+                    void tick() const {
+                        std::uint64_t total = 0;
+                        for (std::size_t len = 0; len < size; ++len) total += counts[len];
+                        found->store(total, std::memory_order_relaxed);
+                    }
+                } onCycle{lengths.data(), &progress.found, lengths.size()};
                 searcher->run(plan, s, onCycle, stop);
+                progress.lengths = std::move(lengths);
             };
         });
     }
@@ -50,26 +66,44 @@ public:
     std::string doingText(int s) const {
         return "Doing: " + std::to_string(s) + "/" + std::to_string(plan_.n);
     }
-    void consume(int s, Result& r) {
+    // While the search of s runs: the blank lines of every multiple of
+    // 100000 its running count has passed, each after the status line of
+    // that count, as a single pass logs them when it gets there.
+    void progress(int s) {
+        const std::int32_t before = LoopCount;
+        mark(std::min(std::int64_t{before} + found(s), kLimit));
+        LoopCount = before;
+    }
+    // The search of s has ended: its counts, then they are freed.
+    void consume(int s, Result&) {
+        std::vector<std::uint64_t> counts = std::move(progress_[idx(s)].lengths);
         std::int64_t total = 0;
-        for (std::uint64_t c : r.lengths) total += static_cast<std::int64_t>(c);
+        for (std::uint64_t c : counts) total += static_cast<std::int64_t>(c);
         if (LoopCount + total > kLimit) overflow(s);
-        for (std::size_t len = 1; len < r.lengths.size(); ++len)
-            if (r.lengths[len] != 0) add(static_cast<int>(len), static_cast<std::int64_t>(r.lengths[len]));
+        for (std::size_t len = 1; len < counts.size(); ++len)
+            if (counts[len] != 0) add(static_cast<int>(len), static_cast<std::int64_t>(counts[len]));
     }
     const zefo::Array1<std::int32_t>& lengths() const { return LoopLengths; }
 
 private:
     // Adds c cycles of one length, logging the blank line at each multiple of
     // 100000 passed, with the count the status line had at that cycle.
+    // Those already logged while the search ran are not logged again.
     void add(int len, std::int64_t c) {
         const std::int64_t from = LoopCount;
-        for (std::int64_t m = (from / kMarkEvery + 1) * kMarkEvery; m <= from + c; m += kMarkEvery) {
-            LoopCount = static_cast<std::int32_t>(m);
-            log_.log(" ");
-        }
+        mark(from + c);
         LoopCount = static_cast<std::int32_t>(from + c);
         LoopLengths(len) = static_cast<std::int32_t>(LoopLengths(len) + c);
+    }
+    // Logs the blank line of every multiple of 100000 up to `upTo` not yet
+    // logged, with LoopCount set to that multiple for its status line.
+    void mark(std::int64_t upTo) {
+        for (std::int64_t m = (std::max<std::int64_t>(LoopCount, marked_) / kMarkEvery + 1) * kMarkEvery;
+             m <= upTo; m += kMarkEvery) {
+            LoopCount = static_cast<std::int32_t>(m);
+            marked_ = m;
+            log_.log(" ");
+        }
     }
     // The count of s would pass the 32-bit limit: count the cycles of s in
     // search order up to the limit, as a single pass would, and fail there.
@@ -96,8 +130,24 @@ private:
             "The cycle count passed 2147483647, the largest count it can hold; counting stopped there.");
     }
 
+    // What a search shares with the calling thread: its running total while
+    // it runs (on a cache line of its own, as neighbouring searches run on
+    // other workers) and its counts by length once it has ended.
+    struct alignas(64) Progress {
+        std::atomic<std::uint64_t> found{0};
+        std::vector<std::uint64_t> lengths;
+    };
+    static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
+
+    // The cycles the search of s has found so far, as last published.
+    std::int64_t found(int s) const {
+        return static_cast<std::int64_t>(progress_[idx(s)].found.load(std::memory_order_relaxed));
+    }
+
     const cycles::Plan& plan_;
     cycles::SearchLog& log_;
+    std::vector<Progress> progress_;  // progress_[s]: of the search of s
+    std::int64_t marked_ = 0;     // the last multiple of 100000 logged
 };
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace NexusFind {
 
@@ -16,33 +19,44 @@ namespace {
 
 constexpr std::int32_t kMarkEvery = 100000;  // a blank log line every so many rows
 constexpr std::int32_t kYieldEvery = 4096;   // rows stored between two yields
+constexpr std::size_t kChunkCycles = 4096;   // cycles a worker hands over at a time
 
 // What the enumeration does with the shared search: each start compartment's
 // cycles, in search order, are stored on the calling thread in the order of
-// one single-threaded pass.
+// one single-threaded pass. A worker hands its cycles over in chunks while
+// it searches, so the rows of the earliest unfinished search are stored (and
+// their log lines written) as it goes, and its memory stays bounded.
 class StoreMode {
 public:
-    struct Result {
-        std::vector<std::uint16_t> nodes;   // the cycles' compartments, one after the other
-        std::vector<std::uint16_t> lengths; // their lengths
-    };
+    struct Result {};  // every cycle goes through the chunks
     using Work = cycles::SearchPool<Result>::Work;
 
     StoreMode(zefo::Host& host, const cycles::Plan& plan, cycles::SearchLog& log)
-        : host_(host), plan_(plan), log_(log) {}
+        : host_(host), plan_(plan), log_(log), slots_(static_cast<std::size_t>(plan.n) + 1) {}
 
-    // One search state per worker; a found cycle is appended to the result.
-    Work makeWork() const {
+    // One search state per worker; found cycles are collected in a chunk,
+    // handed over when full and when the search ends.
+    Work makeWork() {
         const cycles::Plan& plan = plan_;
-        return cycles::withWords(plan.n, [&plan](auto words) -> Work {
+        return cycles::withWords(plan.n, [this, &plan](auto words) -> Work {
             auto searcher = std::make_shared<cycles::Searcher<decltype(words)::value>>(plan.n);
-            return [searcher, &plan](int s, Result& r, const std::atomic<bool>& stop) {
-                auto onCycle = [&r](const std::uint16_t* path, int len) {
-                    r.nodes.insert(r.nodes.end(), path, path + len);
-                    r.lengths.push_back(static_cast<std::uint16_t>(len));
+            return [this, searcher, &plan](int s, Result&, const std::atomic<bool>& stop) {
+                Slot& slot = slots_[static_cast<std::size_t>(s)];
+                Chunk chunk;
+                auto handOver = [&slot, &chunk] {
+                    if (chunk.lengths.empty()) return;
+                    std::lock_guard lock(slot.mutex);
+                    slot.chunks.push_back(std::move(chunk));
+                    chunk = Chunk{};
+                };
+                auto onCycle = [&chunk, &handOver](const std::uint16_t* path, int len) {
+                    chunk.nodes.insert(chunk.nodes.end(), path, path + len);
+                    chunk.lengths.push_back(static_cast<std::uint16_t>(len));
+                    if (chunk.lengths.size() == kChunkCycles) handOver();
                     return true;
                 };
                 searcher->run(plan, s, onCycle, stop);
+                handOver();
             };
         });
     }
@@ -56,17 +70,28 @@ public:
     std::string doingText(int s) const {
         return "Doing: " + std::to_string(plan_.n - s + 1) + "/" + std::to_string(plan_.n);
     }
-    void consume(int, Result& r) {
-        const std::uint16_t* path = r.nodes.data();
-        for (std::uint16_t len : r.lengths) {
-            store(path, len);
-            path += len;
-            if (++sinceYield_ == kYieldEvery) {
-                sinceYield_ = 0;
-                host_.yield();
+    // Stores the cycles the search of s has handed over so far, in order.
+    void progress(int s) {
+        Slot& slot = slots_[static_cast<std::size_t>(s)];
+        std::deque<Chunk> chunks;
+        {
+            std::lock_guard lock(slot.mutex);
+            chunks.swap(slot.chunks);
+        }
+        for (const Chunk& chunk : chunks) {
+            const std::uint16_t* path = chunk.nodes.data();
+            for (std::uint16_t len : chunk.lengths) {
+                store(path, len);
+                path += len;
+                if (++sinceYield_ == kYieldEvery) {
+                    sinceYield_ = 0;
+                    host_.yield();
+                }
             }
         }
     }
+    // The search of s has ended: the rest of its cycles.
+    void consume(int s, Result&) { progress(s); }
     const zefo::Array1<std::int32_t>& lengths() const { return StoredLengths; }
 
 private:
@@ -99,9 +124,21 @@ private:
         if (StoredCount % kMarkEvery == 0) log_.log(" ");
     }
 
+    // Cycles of one search as one after the other: their compartments and lengths.
+    struct Chunk {
+        std::vector<std::uint16_t> nodes;
+        std::vector<std::uint16_t> lengths;
+    };
+    // The chunks a search has handed over and the calling thread not yet stored.
+    struct Slot {
+        std::mutex mutex;
+        std::deque<Chunk> chunks;
+    };
+
     zefo::Host& host_;
     const cycles::Plan& plan_;
     cycles::SearchLog& log_;
+    std::vector<Slot> slots_;  // slots_[s]: of the search of s
     std::array<char, 1 + 6 * cycles::kMaxCompartments> idpath_{};
     std::int32_t sinceYield_ = 0;
 };

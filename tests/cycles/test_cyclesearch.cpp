@@ -325,6 +325,61 @@ private slots:
         }
     }
 
+    // A long search shows in the log while it runs. On a complete digraph
+    // the search from the highest compartment finds nearly every cycle. With
+    // 12 compartments that search alone finds 108505111 cycles (1085 blank
+    // lines): its first blank line must show at a yield before the search is
+    // over, that is with fewer than its 1085 blank lines in the log and
+    // before the next "Doing: " line; the command is closed there. With 10
+    // compartments (986409 cycles from 10) the whole run gives exactly the
+    // plain search's rows and log messages.
+    void longSearchLogsWhileItRuns() {
+        auto complete = [](int n) {
+            DMatrix m(0, n, 0, n);
+            for (int i = 1; i <= n; ++i)
+                for (int j = 1; j <= n; ++j)
+                    if (i != j) m(i, j) = 1;
+            return m;
+        };
+        const DMatrix big = complete(12);
+        for (const bool enumeration : {false, true}) {
+            RecordingHost host;
+            qsizetype marks = 0;
+            bool nextStarted = true;
+            host.onYield = [&] {
+                const QString log = QString::fromStdString(host.cycleLog);
+                if (!log.contains(QStringLiteral("No Loops:100000\r\n \r\n"))) return;
+                marks = log.split(QStringLiteral("\r\n")).count(QStringLiteral(" "));
+                nextStarted = log.contains(enumeration ? QStringLiteral("Doing: 2/12") : QStringLiteral("Doing: 11/12"));
+                throw zefo::Interrupted{};
+            };
+            QVERIFY_THROWS_EXCEPTION(zefo::Interrupted, enumeration ? enumerate(host, big, 2) : count(host, big, 2));
+            QVERIFY(marks >= 1 && marks < 1085);
+            QVERIFY(!nextStarted);
+            if (enumeration) {
+                NexusFind::CycConn.close();
+                QCOMPARE(storedRows(dbFile()).size(), static_cast<std::size_t>(NexusFind::StoredCount));
+            }
+        }
+        const DMatrix m = complete(10);
+        const Reference ref = referenceSearch(m, true);
+        QCOMPARE(ref.rows.size(), std::size_t{1112073});
+        RecordingHost storing;
+        enumerate(storing, m);
+        std::vector<std::string> rows;
+        for (const Row& r : storedRows(dbFile())) rows.push_back(r.idpath);
+        QCOMPARE(rows, ref.rows);
+        QCOMPARE(messagesOf(storing.cycleLog), ref.messages);
+        RecordingHost counting;
+        count(counting, m);
+        QCOMPARE(LoopFindB::LoopCount, 1112073);
+        QCOMPARE(messagesOf(counting.cycleLog), referenceSearch(m, false).messages);
+        // Each blank line after the status line of its own count.
+        for (const RecordingHost* host : {&storing, &counting})
+            for (int k = 1; k <= 11; ++k)
+                QVERIFY(normalised(host->cycleLog).contains(QStringLiteral("T\tNo Loops:%1\r\n \r\n").arg(k * 100000)));
+    }
+
     // Beyond 316 compartments the arc numbers no longer fit five digits:
     // both analyses refuse with a clear message.
     void refusesMoreThan316Compartments() {
