@@ -2,8 +2,8 @@
 
 #include "app/Links.h"
 #include "app/Picture.h"
-#include "app/Twips.h"
-#include "app/links/URL.h"
+#include "base/window/Twips.h"
+#include "base/links/URL.h"
 #include "platform/registry/Registry.h"
 
 #include <QEvent>

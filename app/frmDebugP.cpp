@@ -1,6 +1,6 @@
 #include "app/frmDebugP.h"
 
-#include "app/Twips.h"
+#include "base/window/Twips.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #include "app/frmFeedback.h"
 
-#include "app/Twips.h"
+#include "base/window/Twips.h"
 
 #include <QEvent>
 #include <QLabel>

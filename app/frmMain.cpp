@@ -2,7 +2,7 @@
 #include "platform/settings/UserSettings.h"
 
 #include "app/Picture.h"
-#include "app/Twips.h"
+#include "base/window/Twips.h"
 #include "app/frmAbout.h"
 #include "app/frmOptionsRun.h"
 #include "engine/core/Reader.h"

@@ -4,7 +4,7 @@
 // every matrix; no code closes one.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 
 #include <QMdiSubWindow>
 #include <QString>

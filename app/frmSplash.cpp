@@ -1,7 +1,7 @@
 #include "app/frmSplash.h"
 
 #include "app/Picture.h"
-#include "app/Twips.h"
+#include "base/window/Twips.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "converter/frmMain.h"
 #include "platform/settings/UserSettings.h"
 
-#include "app/links/URL.h"
+#include "base/links/URL.h"
 #include "converter/Links.h"
 #include "converter/convert/QuarloMOD.h"
 #include "converter/convert/ScorFile.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "converter/convert/ConverterView.h"
-#include "engine/core/Failures.h"
+#include "base/core/Failures.h"
 
 #include <QString>
 #include <QWidget>

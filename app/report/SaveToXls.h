@@ -3,7 +3,7 @@
 // writes, saves and quits; failing steps are skipped and recorded.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 #include "engine/core/Host.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "converter/convert/ScorText.h"
 
 #include "converter/convert/ScorLines.h"
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 
 #include <charconv>
 #include <cmath>

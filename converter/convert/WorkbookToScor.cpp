@@ -3,8 +3,8 @@
 #include "converter/convert/QuarloMOD.h"
 #include "converter/convert/ScorText.h"
 #include "converter/convert/Sheets.h"
-#include "engine/core/CellValue.h"
-#include "engine/core/Checked.h"
+#include "base/core/CellValue.h"
+#include "base/core/Checked.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // Reset() puts it back to its state at program start (for tests).
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 
 #include <cstdint>
 #include <string>

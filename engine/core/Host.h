@@ -5,8 +5,8 @@
 // it with Qt windows; tests implement it with a recorder.
 #pragma once
 
-#include "engine/core/Array.h"
-#include "engine/core/Failures.h"
+#include "base/core/Array.h"
+#include "base/core/Failures.h"
 
 #include <filesystem>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "engine/core/Reader.h"
 
-#include "engine/core/CellValue.h"
-#include "engine/core/Checked.h"
+#include "base/core/CellValue.h"
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 
 #include <memory>

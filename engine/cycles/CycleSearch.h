@@ -13,7 +13,7 @@
 // yields in exactly the order of one single-threaded pass.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 #include "engine/core/Host.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // storing them, and logs its progress in the cycle-log window.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 #include "engine/core/Host.h"
 
 #include <chrono>

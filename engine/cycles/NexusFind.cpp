@@ -1,6 +1,6 @@
 #include "engine/cycles/NexusFind.h"
 
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/cycles/CycleSearch.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // cycle database, then removes the cycles by nexus and weak arc.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 #include "engine/core/Host.h"
 #include "engine/cycles/CycleDb.h"
 #include "engine/cycles/CycleStore.h"

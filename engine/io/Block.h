@@ -3,7 +3,7 @@
 // the value columns, the compartment names and the compartment's flow matrix.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 #include "engine/core/Host.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 

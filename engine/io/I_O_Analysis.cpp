@@ -1,6 +1,6 @@
 #include "engine/io/I_O_Analysis.h"
 
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/io/Block.h"
 #include "engine/matrix/Matrix.h"

@@ -3,7 +3,7 @@
 // each exporting compartment), each writing one block per compartment.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 #include "engine/core/Host.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // written to the sheet "Lindeman" of the output workbook.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 #include "engine/core/Host.h"
 
 #include <filesystem>

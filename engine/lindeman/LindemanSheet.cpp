@@ -1,6 +1,6 @@
 #include "engine/lindeman/LindemanSheet.h"
 
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/lindeman/Lindeman.h"
 #include "engine/matrix/Matrix.h"

@@ -1,4 +1,4 @@
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/lindeman/Lindeman.h"
 #include "engine/lindeman/LindemanSheet.h"

@@ -4,7 +4,7 @@
 // per kind of flow, their totals, three effective connectances and the total
 // system throughput. Neither routine handles failures: the first failing
 // term ends it, with the cells it wrote before kept.
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/matrix/Matrix.h"
 

@@ -5,8 +5,8 @@
 // Host.
 #pragma once
 
-#include "engine/core/Array.h"
-#include "engine/core/Failures.h"
+#include "base/core/Array.h"
+#include "base/core/Failures.h"
 #include "engine/core/Host.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // from upper bounds. The inverse and the transpose skip failing element
 // statements and go on; the other routines stop at their first failure and
 // leave what they wrote.
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/matrix/Matrix.h"
 
 #include <cmath>

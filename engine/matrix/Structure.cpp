@@ -5,7 +5,7 @@
 // elements written so far, and the caller decides (the run driver skips the
 // step). Sums are taken in a fixed order, each partial sum a double, so that
 // results are reproducible to the last bit.
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/matrix/Matrix.h"
 

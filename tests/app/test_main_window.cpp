@@ -5,7 +5,7 @@
 // tiling, and the Host's yield once the window is closing.
 #include "ModalCatcher.h"
 #include "platform/settings/UserSettings.h"
-#include "app/Twips.h"
+#include "base/window/Twips.h"
 #include "app/frmMain.h"
 #include "engine/core/GlobalVar.h"
 #include "platform/spreadsheet/MemoryOffice.h"

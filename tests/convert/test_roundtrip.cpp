@@ -5,7 +5,7 @@
 #include "converter/convert/QuarloMOD.h"
 #include "converter/convert/ScorText.h"
 #include "convert/ConvertSupport.h"
-#include "engine/core/CellValue.h"
+#include "base/core/CellValue.h"
 #include "platform/spreadsheet/libreoffice/LibreOffice.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Cycle counting (LoopFindB) and cycle enumeration (NexusFind): results,
 // log lines, stored rows and their order, agreement on real networks.
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/cycles/CycleSearch.h"
 #include "engine/cycles/LoopFindB.h"

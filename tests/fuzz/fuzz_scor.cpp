@@ -8,7 +8,7 @@
 #include "converter/convert/ScorLines.h"
 #include "converter/convert/ScorText.h"
 #include "convert/ConvertSupport.h"
-#include "engine/core/CellValue.h"
+#include "base/core/CellValue.h"
 
 #include <cstdio>
 #include <cstdlib>

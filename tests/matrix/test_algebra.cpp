@@ -1,6 +1,6 @@
 // The general matrix routines: result bounds, the two refusals, the inverse's
 // skipped element operations, and failures passed to the caller.
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/matrix/Matrix.h"
 #include "support/RecordingHost.h"
 

@@ -1,7 +1,7 @@
 // The information indices and the cycling index: the worked example, a
 // uniform network with known closed forms, the ascendency + overhead =
 // capacity identity, and where bad input stops the computation.
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/matrix/Matrix.h"
 #include "matrix/Networks.h"

@@ -1,7 +1,7 @@
 // The flow structure matrices on hand-computed networks: throughflows, the
 // partial feeding and host matrices, the integral matrices and the total
 // dependency and contribution matrices, with their zero tests and messages.
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/matrix/Matrix.h"
 #include "matrix/Networks.h"

@@ -1,7 +1,7 @@
 // A flow matrix for tests, written as its arcs: {from, to, flow}.
 #pragma once
 
-#include "engine/core/Array.h"
+#include "base/core/Array.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "app/links/URL.h"
+#include "base/links/URL.h"
 
 #include <QDesktopServices>
 #include <QString>

@@ -1,5 +1,5 @@
 // The record of skipped failures and the report the user reads.
-#include "engine/core/Failures.h"
+#include "base/core/Failures.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "engine/core/CellValue.h"
+#include "base/core/CellValue.h"
 
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 
 #include <QLocale>
 #include <QString>

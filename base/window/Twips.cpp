@@ -1,4 +1,4 @@
-#include "app/Twips.h"
+#include "base/window/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "engine/core/Failures.h"
+#include "base/core/Failures.h"
 
 #include <sstream>
 

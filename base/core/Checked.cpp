@@ -1,4 +1,4 @@
-#include "engine/core/Checked.h"
+#include "base/core/Checked.h"
 
 #include <cfenv>
 #include <cmath>
