@@ -1,4 +1,4 @@
-// The main window: menus and toolbar as their tables give them, the
+// The main window: every menu command and the toolbar, the
 // rectangle in section "Settings" (first start, round trip, unreadable
 // values, minimised and maximised close), File Open with the one file dialog,
 // the toolbar dispatch, commands disabled during a run, the Window menu's
@@ -10,6 +10,8 @@
 #include "engine/core/GlobalVar.h"
 #include "platform/spreadsheet/MemoryOffice.h"
 
+#include <QDesktopServices>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -53,6 +55,13 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir settingsDir_;
+    QList<QUrl>* opened_ = nullptr;
+
+public slots:
+    // Stands in for the desktop's handler of local files.
+    void openUrl(const QUrl& url) {
+        if (opened_) *opened_ << url;
+    }
 
 private slots:
     void initTestCase() {
@@ -61,34 +70,105 @@ private slots:
     }
     void init() { zefoSettings().clear(); }
 
-    void menusFollowTheirTable() {
+    // Each command as a user reaches it, by its menu and caption (and its
+    // shortcut), does what it promises; the separator lines, leading ones
+    // included, take their place in the menus.
+    void everyMenuItemDoesItsCommand() {
+        GlobalVar::Reset();
         frmMain form;
+        form.resize(900, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Network"));
-        struct Row {
-            const char* menu;
-            QStringList items;  // name=caption; "-" a separator
-        };
-        const QList<Row> expected{
-            {"&File", {"mnuFileOpen=&Open...", "mnuFileBar0=-", "mnuFileExit=E&xit", "sep=-"}},
-            {"&Network Analysis", {"sep3=-", "MnuRun=&Run", "sep2=-"}},
-            {"&Window",
-             {"mnuWindowBar0=-", "mnuWindowCascade=&Cascade", "mnuWindowTileHorizontal=Tile &Horizontal",
-              "mnuWindowTileVertical=Tile &Vertical", "mnuWindowArrangeIcons=-"}},
-            {"&Help", {"mnuHelpContents=&Quick Reference", "mnuHelpBar0=-", "mnuHelpAbout=&About "}},
-        };
-        const QList<QAction*> menus = form.menuBar()->actions();
-        QCOMPARE(menus.size(), expected.size());
-        for (int m = 0; m < menus.size(); ++m) {
-            QCOMPARE(menus[m]->text(), QString::fromLatin1(expected[m].menu));
-            const QList<QAction*> items = menus[m]->menu()->actions();
-            QStringList got;
-            for (QAction* a : items) got << a->objectName() + u'=' + (a->isSeparator() ? QStringLiteral("-") : a->text());
-            QCOMPARE(got, expected[m].items);
+        QStringList asked;  // titles of the file dialogs opened
+        form.commonDialog().setChooser([&](const dlgCommonDialog::Request& r) {
+            asked << r.title;
+            return std::optional<QString>();
+        });
+        QList<QUrl> opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+        opened_ = &opened;
+        QStringList modals;  // titles of the modal windows that came up, each closed
+        QTimer closer;
+        closer.setInterval(5);
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                modals << dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        closer.start();
+        QList<QMdiSubWindow*> children;
+        for (int i = 0; i < 2; ++i) {
+            children << form.mdiArea()->addSubWindow(new QWidget);
+            children.last()->setGeometry(10, 10, 200, 150);
+            children.last()->show();
         }
-        QCOMPARE(form.action("mnuFileOpen")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-        QAction* arrange = form.action("mnuWindowArrangeIcons");
-        QVERIFY(arrange->isSeparator());
-        QVERIFY(!arrange->isEnabled());
+        const QRect area = form.mdiArea()->viewport()->rect();
+
+        const auto choose = [&](const QString& menu, const QString& caption) {
+            for (QAction* m : form.menuBar()->actions()) {
+                if (m->text() != menu) continue;
+                for (QAction* item : m->menu()->actions())
+                    if (!item->isSeparator() && item->text() == caption) {
+                        QVERIFY2(item->isEnabled(), qPrintable(caption));
+                        item->trigger();
+                        return;
+                    }
+            }
+            QFAIL(qPrintable(menu + " > " + caption + " is not there"));
+        };
+
+        choose("&File", "&Open...");
+        QCOMPARE(asked, QStringList{"Open"});
+        QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(asked, (QStringList{"Open", "Open"}));
+
+        form.NetLoaded = true;
+        choose("&Network Analysis", "&Run");
+        QCOMPARE(modals, QStringList{"Select "});
+        QCOMPARE(asked.last(), QStringLiteral("Save Output As"));
+
+        choose("&Window", "Tile &Horizontal");
+        for (QMdiSubWindow* child : children) QCOMPARE(child->width(), area.width());
+        choose("&Window", "Tile &Vertical");
+        for (QMdiSubWindow* child : children) QCOMPARE(child->height(), area.height());
+        choose("&Window", "&Cascade");
+        QVERIFY(children[0]->pos() != children[1]->pos());
+        QVERIFY(children[0]->height() < area.height());
+
+        choose("&Help", "&Quick Reference");
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened[0].toLocalFile().endsWith(QStringLiteral("/data/ZEFO_QR.pdf")));
+        choose("&Help", "&About ");
+        QCOMPARE(modals.last(), QStringLiteral("About Z.E.F.O."));
+
+        // Each menu draws its separator lines, a leading one at the top.
+        const QList<QPair<QString, int>> separators{
+            {"&File", 2}, {"&Network Analysis", 2}, {"&Window", 2}, {"&Help", 1}};
+        for (const auto& [caption, count] : separators) {
+            QMenu* menu = nullptr;
+            for (QAction* m : form.menuBar()->actions())
+                if (m->text() == caption) menu = m->menu();
+            QVERIFY2(menu, qPrintable(caption));
+            menu->popup(form.mapToGlobal(QPoint(0, 0)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            int drawn = 0;
+            for (QAction* item : menu->actions())
+                if (item->isSeparator()) {
+                    QVERIFY(!item->isEnabled());
+                    if (menu->actionGeometry(item).height() > 0) ++drawn;
+                }
+            QCOMPARE(drawn, count);
+            if (caption == "&Network Analysis" || caption == "&Window")
+                QVERIFY(menu->actions().first()->isSeparator() &&
+                        menu->actionGeometry(menu->actions().first()).top() < menu->actionGeometry(menu->actions()[1]).top());
+            menu->hide();
+        }
+
+        choose("&File", "E&xit");
+        QVERIFY(QTest::qWaitFor([&] { return !form.isVisible(); }));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
     void toolBarHasItsKeysAndTooltips() {

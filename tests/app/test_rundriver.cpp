@@ -130,6 +130,25 @@ std::string joined(const std::vector<std::string>& v) {
     return s;
 }
 
+// Puts "spreadsheet" into the host's event list whenever a spreadsheet
+// instance starts (each reader and writer call starts one), for as long as it
+// lives; the office behind it stays the host's in-memory one.
+class SpreadsheetCalls : public sheet::Office {
+public:
+    explicit SpreadsheetCalls(RecordingHost& host) : host_(host), previous_(&host.office()) {
+        host_.useOffice(this);
+    }
+    ~SpreadsheetCalls() override { host_.useOffice(previous_); }
+    std::unique_ptr<sheet::Instance> newInstance() override {
+        host_.events.push_back("spreadsheet");
+        return previous_->newInstance();
+    }
+
+private:
+    RecordingHost& host_;
+    sheet::Office* previous_;
+};
+
 const std::string kCycleText =
     "text ... Finding Cycles: this operation may take several hours (depending on number of "
     "compartments and conectance)";
@@ -207,79 +226,71 @@ private slots:
         QVERIFY(ui_->completed.empty());
     }
 
-    // Runs whose steps involve no analysis that yields or sets texts of its
-    // own: the whole sequence of window calls, texts, viewers and yields.
-    void exactSequence_data() {
+    // What the user sees of the run's pace, for runs whose analyses make no
+    // spreadsheet calls of their own between the driver's: the windows
+    // repaint between any two spreadsheet calls (only the three trophic
+    // sheets of the last delete group go in one go, as they always did),
+    // every progress text is painted before the step it announces starts,
+    // and the two matrix inversions every run needs do not follow each other
+    // without a repaint.
+    void windowsRepaintBetweenLongSteps_data() {
         QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<QStringList>("events");
-        const QStringList head{"running", "options", "ask path", "yield", "yield", "load progress",
-                               "text ... Initializing Matrices", "focus", "yield",
-                               "yield", "yield"};  // the two yields of the structure matrices
-        const QStringList tail{"focus", "focus", "unload progress", "complete", "not running"};
-        // Nothing chosen: every group deleted; the cycle sheets yield after
-        // each deletion, the Lindeman group never.
-        QTest::newRow("nothing chosen")
-            << QStringList{}
-            << head + QStringList{"yield", "yield", "yield", "yield", "yield", "yield", "yield",
-                                  "yield", "yield", "yield"} +
-                   tail;
+        QTest::addColumn<int>("unyieldedPairs");
+        QTest::newRow("nothing chosen") << QStringList{} << 2;
         QTest::newRow("structure and information")
-            << QStringList{"ChkPartF", "ChkPartH", "ChkTotD", "ChkTotC", "ChkInfo"}
-            << head +
-                   QStringList{
-                       // deletions: five groups, the two cycle sheets, three groups
-                       "yield", "yield", "yield", "yield", "yield", "yield", "yield", "yield",
-                       "yield", "yield",
-                       // 8.1
-                       "viewer Partial Feeding", "text ... Saving Partial Feeding Matrix in Excel",
-                       "show progress", "yield",
-                       // 8.2
-                       "text ... Partial Host Matrix", "focus", "show progress", "yield",
-                       "viewer Partial Host",
-                       // 8.3
-                       "text ... Total Dependency", "show progress", "yield",
-                       "viewer Total Dependency",
-                       "text ... Saving Total Dependency Matrix in Excel", "focus",
-                       "show progress", "yield",
-                       // 8.4
-                       "text ... Total Contribution", "show progress", "yield",
-                       "viewer Total Contribution",
-                       "text ... Saving Total Contribution Matrix in Excel", "show progress",
-                       "yield",
-                       // 8.5
-                       "text ... Ascendency", "show progress", "yield",
-                       "text ... Saving Information Indices in Excel", "show progress", "yield"} +
-                   tail;
-        // The cycle sheets kept: no yield for them. The cycle removal comes
-        // between the deletions and the tail.
-        QTest::newRow("complete cycle analysis chosen")
-            << QStringList{"ChkComplete"}
-            << head + QStringList{"yield", "yield", "yield", "yield", "yield", "yield", "yield",
-                                  "yield"} +
-                   tail;
+            << QStringList{"ChkPartF", "ChkPartH", "ChkTotD", "ChkTotC", "ChkInfo"} << 2;
+        QTest::newRow("cycle count") << QStringList{"ChkCycCount"} << 2;
+        QTest::newRow("structure, trophic sheets kept")
+            << QStringList{"ChkPartF", "ChkTotC", "ChkTropic"} << 0;
     }
-    void exactSequence() {
+    void windowsRepaintBetweenLongSteps() {
         QFETCH(QStringList, boxes);
-        QFETCH(QStringList, events);
+        QFETCH(int, unyieldedPairs);
         ui_->chosen.clear();
         for (const QString& b : boxes) ui_->chosen.insert(b.toStdString());
-        std::vector<std::string> want;
-        for (const QString& e : events) want.push_back(e.toStdString());
+        bool inversionsApart = false;
+        const auto recordYield = host_->onYield;
+        host_->onYield = [&] {
+            recordYield();
+            if (GlobalVar::IntG(1, 1) != 0 && GlobalVar::IntF(1, 1) == 0) inversionsApart = true;
+        };
+        SpreadsheetCalls calls(*host_);
+        auto& book = host_->memory.files[out_];
+        for (const auto& name : kTemplateSheets) book.add(name);
         zefo::RunAnalysis(*host_, *ui_);
-        const auto& got = host_->events;
-        if (ui_->chosen.count("ChkComplete")) {
-            // The cycle removal yields and logs on its own: the driver's part
-            // before it and after it are fixed. The removal begins by showing
-            // the cycle log, so a further deletion yield would show here.
-            const std::size_t tail = 5;
-            QVERIFY2(got.size() > want.size(), joined(got).c_str());
-            QVERIFY2(std::equal(want.begin(), want.end() - tail, got.begin()), joined(got).c_str());
-            QCOMPARE(got[want.size() - tail], std::string("show cycle log"));
-            QVERIFY2(std::equal(want.end() - tail, want.end(), got.end() - tail),
-                     joined(got).c_str());
-        } else {
-            QVERIFY2(got == want, joined(got).c_str());
+
+        // The trophic aggregation, announced last, makes calls of its own.
+        std::vector<std::string> ev = host_->events;
+        const auto lin = std::find(ev.begin(), ev.end(), "text ... Lindeman");
+        ev.erase(lin, ev.end());
+        const std::string all = joined(ev);
+        QVERIFY2(std::count(ev.begin(), ev.end(), "spreadsheet") >= 2, all.c_str());
+
+        // Spreadsheet calls that follow another one with no repaint between.
+        std::vector<std::size_t> unyielded;
+        bool yielded = true;
+        for (std::size_t i = 0; i < ev.size(); ++i) {
+            if (ev[i] == "yield") yielded = true;
+            if (ev[i] != "spreadsheet") continue;
+            if (!yielded) unyielded.push_back(i);
+            yielded = false;
         }
+        QVERIFY2(int(unyielded.size()) == unyieldedPairs, all.c_str());
+        // They are the trophic group: three calls in one go.
+        for (std::size_t k = 1; k < unyielded.size(); ++k)
+            QVERIFY2(unyielded[k] == unyielded[k - 1] + 1, all.c_str());
+
+        // A text set is painted before the spreadsheet call, viewer or next
+        // text that follows it.
+        for (std::size_t i = 0; i < ev.size(); ++i) {
+            if (ev[i].rfind("text ", 0) != 0) continue;
+            std::size_t j = i + 1;
+            while (j < ev.size() && ev[j] != "yield" && ev[j] != "spreadsheet" &&
+                   ev[j].rfind("viewer ", 0) != 0 && ev[j].rfind("text ", 0) != 0)
+                ++j;
+            QVERIFY2(j < ev.size() && ev[j] == "yield", (ev[i] + " not painted in\n" + all).c_str());
+        }
+        QVERIFY2(inversionsApart, all.c_str());
         QCOMPARE(ui_->completed.size(), std::size_t(1));
     }
 

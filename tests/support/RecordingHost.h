@@ -49,6 +49,8 @@ public:
     }
     void setWaitCursor(bool on) override { waitCursor = on; }
     sheet::Office& office() override { return *office_; }
+    // Puts another office in front (one that records its calls).
+    void useOffice(sheet::Office* office) { office_ = office; }
     FailureLog& failures() override { return log; }
     std::filesystem::path dataFolder() const override { return data; }
 
