@@ -105,11 +105,6 @@ public:
     void execute();
 
 private:
-    // Runs one step, recording its failure against the output workbook.
-    template <class F>
-    void step(std::string_view what, F&& f) {
-        skipOnFailure(host_.failures(), what, out_.string(), std::forward<F>(f));
-    }
     void text(std::string_view t) {
         step("set the progress text", [&] { host_.setProgressText(t); });
     }
@@ -138,6 +133,8 @@ private:
     Host& host_;
     RunUi& ui_;
     fs::path out_;
+    // Runs one step, recording its failure against the output workbook.
+    FileSteps step{host_.failures(), out_.string()};
 };
 
 // Step 4: the output workbook from the template. A failure here means that no

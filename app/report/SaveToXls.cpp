@@ -3,6 +3,7 @@
 // from the template OutputBase.xls of the data folder.
 #include "app/report/SaveToXls.h"
 
+#include "base/workbook/SheetCells.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/core/Visit.h"
 #include "engine/cycles/LoopFindB.h"
@@ -24,19 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTemplate = "OutputBase.xls";
 
-// One cell as a step of its own: taking the value (from the model, which may
-// not hold it) and writing it. A failure loses this cell only. The step text
-// is made once per sheet by the caller: asking a sheet for its name is a call
-// into the spreadsheet application, and a text that does not vary from cell
-// to cell lets the failure record count repeats instead of listing each.
-template <class F>
-void putCell(Host& host, sheet::Sheet& s, const std::string& step, const std::string& file, int row,
-             int col, F&& value) {
-    skipOnFailure(host.failures(), step, file, [&] { s.write(row, col, value()); });
-}
-
-std::string writeStep(sheet::Sheet& s) { return "write a cell of the sheet " + s.name(); }
-
 // Copies the template over the output path, replacing what is there. This
 // step has no skip: a template that cannot be copied ends the creation, and
 // the message says why, so the run can tell the user that no output workbook
@@ -57,10 +45,10 @@ void copyTemplate(const fs::path& source, const fs::path& target) {
 // cells the workbook reader reads, so the output workbook opens as a network
 // workbook of the same network.
 void echoMain(Host& host, sheet::Sheet& s, const std::string& file) {
-    const std::string step = writeStep(s);
-    putCell(host, s, step, file, 2, 1, [] { return QuarloMOD::NetName; });
-    putCell(host, s, step, file, 4, 1, [] { return double(G::NComp); });
-    putCell(host, s, step, file, 7, 1, [] { return double(G::NLiving); });
+    SheetCells cells(host.failures(), s, file);
+    cells.put(2, 1, [] { return QuarloMOD::NetName; });
+    cells.put(4, 1, [] { return double(G::NComp); });
+    cells.put(7, 1, [] { return double(G::NLiving); });
 
     struct Column {
         int col;
@@ -70,20 +58,20 @@ void echoMain(Host& host, sheet::Sheet& s, const std::string& file) {
                               {6, &G::Respir},  {8, &G::UnbalOut}, {9, &G::UnbalIn}};
     const int n = G::NComp;
     for (int k = 1; k <= n; ++k)
-        putCell(host, s, step, file, k + 9, 2, [&] { return G::CompName(k); });
+        cells.put(k + 9, 2, [&] { return G::CompName(k); });
     for (const Column& c : numeric)
         for (int k = 1; k <= n; ++k)
-            putCell(host, s, step, file, k + 9, c.col, [&] { return (*c.source)(k); });
+            cells.put(k + 9, c.col, [&] { return (*c.source)(k); });
 }
 
 // The echo of "flows": every flow, zeros included, the source compartment i
 // running fastest inside the target compartment j.
 void echoFlows(Host& host, sheet::Sheet& s, const std::string& file) {
-    const std::string step = writeStep(s);
+    SheetCells cells(host.failures(), s, file);
     const int n = G::NComp;
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= n; ++i)
-            putCell(host, s, step, file, i + 1, j + 1, [&] { return G::Flow(i, j); });
+            cells.put(i + 1, j + 1, [&] { return G::Flow(i, j); });
 }
 
 // Where a cell of the information-indices sheet takes its value from.
@@ -131,21 +119,21 @@ constexpr InfoCell kInfoCells[] = {
 // unwritten by design (its cell keeps the template's content): that is no
 // failure and is not recorded. A cycling index that cannot be computed, or a
 // cell that cannot be written, is.
-void writeInfoCell(Host& host, sheet::Sheet& s, const std::string& step, const std::string& file,
-                   const InfoCell& cell, const DMatrix& info) {
+void writeInfoCell(Host& host, SheetCells& cells, const std::string& file, const InfoCell& cell,
+                   const DMatrix& info) {
     switch (cell.source) {
     case Source::Throughput:
-        putCell(host, s, step, file, cell.row, cell.col, [] { return G::TST; });
+        cells.put(cell.row, cell.col, [] { return G::TST; });
         return;
     case Source::Element:
-        putCell(host, s, step, file, cell.row, cell.col, [&] { return info(cell.r1, cell.c1); });
+        cells.put(cell.row, cell.col, [&] { return info(cell.r1, cell.c1); });
         return;
     case Source::Quotient: {
         double divisor = 0.0;
-        if (!skipOnFailure(host.failures(), step, file, [&] { divisor = info(cell.r2, cell.c2); }))
+        if (!cells.attempt([&] { divisor = info(cell.r2, cell.c2); }))
             return;
         if (divisor == 0.0) return;
-        putCell(host, s, step, file, cell.row, cell.col,
+        cells.put(cell.row, cell.col,
                 [&] { return info(cell.r1, cell.c1) / divisor; });
         return;
     }
@@ -154,7 +142,7 @@ void writeInfoCell(Host& host, sheet::Sheet& s, const std::string& step, const s
         if (!skipOnFailure(host.failures(), "compute the cycling index", file,
                            [&] { index = Matrix::CyclingIndex(); }))
             return;
-        putCell(host, s, step, file, cell.row, cell.col, [&] { return index; });
+        cells.put(cell.row, cell.col, [&] { return index; });
         return;
     }
     }
@@ -223,31 +211,31 @@ void DeleteSheet(Host& host, std::string_view name, const fs::path& path) {
 void SaveMatrix(Host& host, std::string_view name, const fs::path& path, const DMatrix& m) {
     const std::string file = path.string();
     visitSheets(host, path, name, "write the sheet " + std::string(name), [&](sheet::Sheet& s) {
-        const std::string step = writeStep(s);
+        SheetCells cells(host.failures(), s, file);
         const int rows = m.ubound1();
         const int cols = m.ubound2();
         for (int i = 1; i <= rows; ++i)
             for (int j = 1; j <= cols; ++j)
-                putCell(host, s, step, file, i + 1, j + 1, [&] { return m(i, j); });
+                cells.put(i + 1, j + 1, [&] { return m(i, j); });
     });
 }
 
 void SaveInfoIndices(Host& host, std::string_view name, const fs::path& path, const DMatrix& info) {
     const std::string file = path.string();
     visitSheets(host, path, name, "write the sheet " + std::string(name), [&](sheet::Sheet& s) {
-        const std::string step = writeStep(s);
-        for (const InfoCell& cell : kInfoCells) writeInfoCell(host, s, step, file, cell, info);
+        SheetCells cells(host.failures(), s, file);
+        for (const InfoCell& cell : kInfoCells) writeInfoCell(host, cells, file, cell, info);
     });
 }
 
 void SaveCycleCount(Host& host, const fs::path& path) {
     const std::string file = path.string();
     visitSheets(host, path, "CycleCount", "write the sheet CycleCount", [&](sheet::Sheet& s) {
-        const std::string step = writeStep(s);
-        putCell(host, s, step, file, 2, 2, [] { return double(LoopFindB::LoopCount); });
+        SheetCells cells(host.failures(), s, file);
+        cells.put(2, 2, [] { return double(LoopFindB::LoopCount); });
         const int n = G::NComp;
         for (int i = 1; i <= n; ++i)
-            putCell(host, s, step, file, i + 4, 2, [&] { return double(LoopFindB::LoopLengths(i)); });
+            cells.put(i + 4, 2, [&] { return double(LoopFindB::LoopLengths(i)); });
     });
 }
 

@@ -9,7 +9,6 @@
 #include <QFile>
 
 #include <array>
-#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -25,44 +24,12 @@ constexpr std::array<std::pair<int, const char*>, 4> kValueColumns{{
     {6, "respirations"}  // F
 }};
 
-// Lines that could not be used as they stand, counted by kind so that a
-// text of a million bad lines gives one entry per kind, with its first line.
-class LineIssues {
-public:
-    void add(const std::string& kind, long line, QStringView text) {
-        auto [it, fresh] = issues_.try_emplace(kind);
-        if (fresh) {
-            it->second.firstLine = line;
-            it->second.firstText = text.left(60).toString().toStdString();
-            order_.push_back(kind);
-        }
-        ++it->second.count;
-    }
-    void report(zefo::FailureLog& log, const std::string& file) const {
-        for (const std::string& kind : order_) {
-            const Issue& i = issues_.at(kind);
-            log.add("read the SCOR text", file,
-                    kind + ": " + std::to_string(i.count) + (i.count == 1 ? " line" : " lines") +
-                        ", the first is line " + std::to_string(i.firstLine) + " \"" + i.firstText + "\"");
-        }
-    }
-
-private:
-    struct Issue {
-        long count = 0;
-        long firstLine = 0;
-        std::string firstText;
-    };
-    std::map<std::string, Issue> issues_;
-    std::vector<std::string> order_;
-};
-
 // The reading state of one conversion. The numbers keep their last value
 // when a line's number cannot be read (the line then uses the earlier one),
 // and the text is used up from the front across the sheets.
 class FromScor {
 public:
-    FromScor(zefo::FailureLog& log, std::string file) : log_(log), file_(std::move(file)) {}
+    FromScor(zefo::FailureLog& log, std::string file) : step(log, std::move(file)) {}
 
     void mainSheet(sheet::Sheet& s, const QString& previewText) {
         lines_ = ScorLines(previewText);
@@ -102,27 +69,28 @@ public:
                 if (inRange(index_) && inRange(target_))
                     step("write a flow into \"flows\"", [&] { s.write(index_ + 1, target_ + 1, value_); });
                 else
-                    issues_.add("a flow index outside 1.." + std::to_string(rows()) + ", nothing written",
-                                lineNo_, line);
+                    issue("a flow index outside", [&] {
+                        return "a flow index outside 1.." + std::to_string(rows()) + ", nothing written";
+                    }, line);
             }
             if (endOfText()) end = true;
             if (end) break;
         }
     }
 
-    void finish() { issues_.report(log_, file_); }
-
 private:
-    // Runs one step; a failure is recorded under the step's name, which is
-    // made only then (the steps run once per line).
-    template <class F>
-    void step(const char* what, F&& f) {
-        try {
-            f();
-        } catch (const std::exception&) {
-            log_.add(what, file_, zefo::currentExceptionText());
-        }
+    // A line that could not be used as it stands: the lines of one kind are
+    // one failure, counted, which names the first of them (a text of a
+    // million bad lines gives one entry per kind). The kind's text is made
+    // only for the first.
+    template <zefo::LazyText Kind>
+    void issue(std::string_view group, Kind&& kind, QStringView line) {
+        step.add(zefo::FailureLog::key("a SCOR line", group), "read the SCOR text", [&] {
+            return zefo::makeText(std::forward<Kind>(kind)) + ", the first is line " + std::to_string(lineNo_) +
+                   " \"" + line.left(60).toString().toStdString() + "\"";
+        });
     }
+    void issue(std::string_view kind, QStringView line) { issue(kind, kind, line); }
 
     QString take() {
         ++lineNo_;
@@ -142,11 +110,11 @@ private:
         const QString first = blank < 0 ? line.left(3) : line.left(blank);
         const QString second = blank < 0 ? line.right(3) : line.mid(blank + 1).remove(QLatin1Char(' '));
         if (auto x = ReadScorInt16(first)) n_ = *x;
-        else issues_.add("an unreadable number of compartments", lineNo_, line);
+        else issue("an unreadable number of compartments", line);
         if (auto x = ReadScorInt16(second)) living_ = *x;
-        else issues_.add("an unreadable number of living compartments", lineNo_, line);
+        else issue("an unreadable number of living compartments", line);
         if (n_ > kMaxCompartments) {
-            log_.add("read the counts line", file_,
+            step.add("read the counts line",
                      std::to_string(n_) + " compartments do not fit SCOR's 3-character fields; only " +
                          std::to_string(kMaxCompartments) + " are converted");
             n_ = kMaxCompartments;
@@ -166,9 +134,10 @@ private:
                 if (inRange(index_))
                     step("write a value into \"main\"", [&] { s.write(index_ + 9, column, value_); });
                 else
-                    issues_.add(std::string("an index outside 1..") + std::to_string(rows()) +
-                                    " in the " + what + " section, nothing written",
-                                lineNo_, line);
+                    issue(what, [&] {
+                        return "an index outside 1.." + std::to_string(rows()) + " in the " + what +
+                               " section, nothing written";
+                    }, line);
             }
             if (endOfText()) end = true;
             if (end) break;
@@ -222,16 +191,15 @@ private:
     void readIndex(const QString& text, int& into, const char* kind, const QString& line, bool terminator) {
         if (auto x = ReadScorInt16(text)) into = *x;
         else if (terminator) into = -1;
-        else issues_.add(std::string(kind) + " (the line used the one before)", lineNo_, line);
+        else issue(kind, [&] { return std::string(kind) + " (the line used the one before)"; }, line);
     }
     void readValue(const QString& text, const QString& line) {
         if (auto x = ReadScorNumber(text)) value_ = *x;
-        else issues_.add("an unreadable value (the line used the one before)", lineNo_, line);
+        else issue("an unreadable value (the line used the one before)", line);
     }
 
-    zefo::FailureLog& log_;
-    std::string file_;
-    LineIssues issues_;
+    // Runs one step; a failure is recorded under the step's name.
+    zefo::FileSteps step;
     ScorLines lines_;
     long lineNo_ = 0;
     bool exhausted_ = false;
@@ -269,7 +237,6 @@ void ScorToWorkbook(ConvertContext& context, const QString& path) {
         }
         zefo::skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
     }
-    convert.finish();
 }
 
 }  // namespace QuarloMOD

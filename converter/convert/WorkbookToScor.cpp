@@ -60,7 +60,7 @@ std::string cellName(int row, int col) {
 class ToScor {
 public:
     ToScor(zefo::FailureLog& log, std::string file, QString path, QString& out)
-        : log_(log), file_(std::move(file)), path_(std::move(path)), out_(out) {}
+        : step(log, std::move(file)), path_(std::move(path)), out_(out) {}
 
     void mainSheet(sheet::Sheet& s) {
         step("write the title line", [&] {
@@ -74,12 +74,12 @@ public:
              [&] { NumComp = zefo::toInt16(zefo::cellNumber(s.read(4, 1))); });
         const int n = rowsToConvert();
         for (int r = kFirstRow; r <= n + kFirstRow - 1; ++r)
-            loopStep([&] { return "write the name line of row " + std::to_string(r); }, [&] {
+            step([&] { return "write the name line of row " + std::to_string(r); }, [&] {
                 AddPreviewLine(out_, oneLine(text(s.read(r, 1)) + QLatin1Char('-') + text(s.read(r, 2))));
             });
         for (const ValueSection& section : kValueSections) {
             for (int r = kFirstRow; r <= n + kFirstRow - 1; ++r)
-                loopStep([&] { return std::string("write the ") + section.name + " line of row " + std::to_string(r); }, [&] {
+                step([&] { return std::string("write the ") + section.name + " line of row " + std::to_string(r); }, [&] {
                     const sheet::Value v = s.read(r, section.column);
                     if (!passesSkipRule(v)) return;
                     AddPreviewLine(out_, ScorField(text(s.read(r, 1))) + QLatin1Char(' ') +
@@ -94,7 +94,7 @@ public:
         const int n = rowsToConvert();
         for (int j = 1; j <= n; ++j)
             for (int i = 1; i <= n; ++i)
-                loopStep([&] { return "write the flow line from " + std::to_string(i) + " to " + std::to_string(j); }, [&] {
+                step([&] { return "write the flow line from " + std::to_string(i) + " to " + std::to_string(j); }, [&] {
                     const sheet::Value v = s.read(i + 1, j + 1);
                     if (!passesSkipRule(v)) return;
                     AddPreviewLine(out_, Pad3Pair(i, j) + QLatin1Char(' ') +
@@ -104,26 +104,12 @@ public:
     }
 
 private:
-    template <class F>
-    void step(const std::string& what, F&& f) {
-        zefo::skipOnFailure(log_, what, file_, std::forward<F>(f));
-    }
-    // The same for a step of a loop: its name is made only when it failed.
-    template <class Name, class F>
-    void loopStep(Name&& name, F&& f) {
-        try {
-            f();
-        } catch (const std::exception&) {
-            log_.add(name(), file_, zefo::currentExceptionText());
-        }
-    }
-
     // The count of rows the loops run over: NumComp, unless SCOR's fields
     // cannot hold it; then none, and the failure says why.
     int rowsToConvert() {
         if (NumComp <= kMaxCompartments) return NumComp;
         if (!toldTooMany_)
-            log_.add("convert the compartments", file_,
+            step.add("convert the compartments",
                      std::to_string(NumComp) + " compartments do not fit SCOR's 3-character fields (at most " +
                          std::to_string(kMaxCompartments) + "); no name, value or flow was converted");
         toldTooMany_ = true;
@@ -151,15 +137,16 @@ private:
         try {
             x = zefo::cellNumber(v);
         } catch (const std::exception&) {
-            log_.add("convert the value of " + cell, file_,
+            step.add("convert the value of " + cell,
                      "\"" + zefo::cellText(v) + "\" is not a number; written as it stands");
             return oneLine(TrimBlanks(text(v)).toString());
         }
         return ValueText(x);
     }
 
-    zefo::FailureLog& log_;
-    std::string file_;
+    // Runs one step; a step of a loop names itself with a callable, made
+    // only when it failed.
+    zefo::FileSteps step;
     QString path_;
     QString& out_;
     bool toldTooMany_ = false;

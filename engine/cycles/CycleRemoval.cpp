@@ -15,6 +15,7 @@ namespace NexusFind {
 namespace {
 
 using zefo::FailureLog;
+using zefo::FileSteps;
 using zefo::skipOnFailure;
 
 // One entry of the arc list: a nonzero input element. A dropped entry has
@@ -90,28 +91,7 @@ private:
     bool pastEnd_ = false;
 };
 
-// Counts a failure that repeats inside a loop and records it once at the end.
-class RepeatedFailure {
-public:
-    RepeatedFailure(FailureLog& log, std::string step, std::string file)
-        : log_(log), step_(std::move(step)), file_(std::move(file)) {}
-    ~RepeatedFailure() {
-        if (count_ > 0)
-            log_.add(step_, file_, reason_ + (count_ > 1 ? " (" + std::to_string(count_) + " times)" : ""));
-    }
-    RepeatedFailure(const RepeatedFailure&) = delete;
-    RepeatedFailure& operator=(const RepeatedFailure&) = delete;
-    void add(std::string_view reason) {
-        if (count_++ == 0) reason_ = reason;
-    }
-
-private:
-    FailureLog& log_;
-    std::string step_;
-    std::string file_;
-    std::string reason_;
-    long long count_ = 0;
-};
+constexpr std::string_view kShareStep = "compute the shares of the cycles of a nexus";
 
 // The working data of one removal and its steps 4, 6 and 7.
 class Removal {
@@ -144,9 +124,8 @@ public:
         FailureLog& log = host_.failures();
         SheetRows rows(log, "write the cycle rows of the sheet " + std::string(sheetName), file_, sheet,
                        "cycle row");
-        RepeatedFailure dbFailure(log, "mark the removed cycles in the cycle database",
-                                  CycConn.file().string());
-        RepeatedFailure shareFailure(log, "compute the shares of the cycles of a nexus", file_);
+        FileSteps dbFailure(log, CycConn.file().string());
+        FileSteps shareFailure(log, file_);
         skipOnFailure(log, "mark the removed cycles in the cycle database", CycConn.file().string(),
                       [&] { CycConn.begin(); });
         try {
@@ -189,7 +168,7 @@ private:
     const std::string& name(int i) const { return names_[static_cast<std::size_t>(i)]; }
 
     // Steps 6.1 to 6.5 of one pass.
-    void onePass(SheetRows& rows, RepeatedFailure& dbFailure, RepeatedFailure& shareFailure) {
+    void onePass(SheetRows& rows, FileSteps& dbFailure, FileSteps& shareFailure) {
         // 6.1 The weak arc: the first listed arc is the candidate, and an arc
         // replaces it only when its residual is strictly smaller. With the
         // smallest residual of all listed arcs, no subtraction of its nexus
@@ -226,7 +205,7 @@ private:
     // residuals and inflows at the start of the pass, is marked removed and
     // written; only then are the shares subtracted.
     void readNexus(std::int32_t weakNumber, int weakFrom, int weakTo, double weakResid,
-                   SheetRows& rows, RepeatedFailure& dbFailure, RepeatedFailure& shareFailure) {
+                   SheetRows& rows, FileSteps& dbFailure, FileSteps& shareFailure) {
         // 6.3.2 Residual inflow of every compartment, summed over s = 1..n in order.
         inflow_.assign(static_cast<std::size_t>(n_) + 1, 0.0);
         for (int t = 1; t <= n_; ++t) {
@@ -261,7 +240,7 @@ private:
                 if (in != 0.0)
                     probability = probability * Resid(from, to) / in;
                 else if (weakResid != 0.0)
-                    shareFailure.add("division by a residual inflow of zero left out of a cycle's probability");
+                    shareFailure.add(kShareStep, "division by a residual inflow of zero left out of a cycle's probability");
                 pathText_ += name(from);
                 pathText_ += "-> ";
             }
@@ -272,7 +251,7 @@ private:
             try {
                 CycConn.markRemoved(std::int64_t{id} + 1, weakNumber, value);
             } catch (const std::exception& e) {
-                dbFailure.add(e.what());
+                dbFailure.add("mark the removed cycles in the cycle database", e.what());
             }
             rows.row(sheetRow_, 1, std::string_view(pathText_), std::string_view(weakText), value,
                      static_cast<double>(cycle.size()));
@@ -284,7 +263,7 @@ private:
                 share = weakResid * (share / sum);
             else {
                 share = weakResid * share;
-                if (weakResid != 0.0) shareFailure.add("division by a sum of probabilities of zero left out");
+                if (weakResid != 0.0) shareFailure.add(kShareStep, "division by a sum of probabilities of zero left out");
             }
         }
         // 6.3.6 Subtract each cycle's share from every arc of the cycle.

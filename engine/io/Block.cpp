@@ -2,6 +2,7 @@
 
 #include "engine/core/GlobalVar.h"
 #include "engine/core/Visit.h"
+#include "base/workbook/SheetCells.h"
 
 #include <array>
 #include <string>
@@ -24,34 +25,6 @@ constexpr BlockLayout kOutput{"Output_Analysis", "Output on ", kOutputHeadings, 
 constexpr int kNameColumn = 5;  // names down column 5, matrix from column 6
 constexpr long kRed = 255;      // BGR
 
-// Writes cells one operation at a time: a failing write loses that cell
-// only and is recorded. The step text is made once per sheet, not per cell.
-class CellWriter {
-public:
-    CellWriter(zefo::Host& host, sheet::Sheet& sheet, const std::filesystem::path& path)
-        : log_(host.failures()), sheet_(sheet), file_(path.string()),
-          step_("write a cell of the sheet " + sheet.name()) {}
-
-    template <class V>
-    void operator()(int row, int col, const V& value) {
-        attempt([&] { sheet_.write(row, col, value); });
-    }
-    template <class F>
-    void attempt(F&& f) {
-        try {
-            f();
-        } catch (const std::exception&) {
-            log_.add(step_, file_, zefo::currentExceptionText());
-        }
-    }
-
-private:
-    zefo::FailureLog& log_;
-    sheet::Sheet& sheet_;
-    std::string file_;
-    std::string step_;
-};
-
 }  // namespace
 
 const BlockLayout& inputBlock() { return kInput; }
@@ -68,23 +41,23 @@ void writeBlock(zefo::Host& host, const std::filesystem::path& path, const Block
     const std::string step = "write the sheet " + std::string(layout.sheetName);
 
     zefo::visitSheets(host, path, layout.sheetName, step, [&](sheet::Sheet& s) {
-        CellWriter cell(host, s, path);
+        zefo::SheetCells cells(host.failures(), s, path.string());
         // The border goes on before the label is written, as the sheet has
         // always been built.
-        if (layout.redFormatting) cell.attempt([&] { s.setBottomBorder(r, 1, 1, 2, 3); });
-        cell(r, 1, std::string_view(label));
+        if (layout.redFormatting) cells.attempt([&] { s.setBottomBorder(r, 1, 1, 2, 3); });
+        cells.write(r, 1, std::string_view(label));
         for (std::size_t c = 0; c < layout.headings.size(); ++c)
-            cell(r + 1, int(c) + 1, layout.headings[c]);
+            cells.write(r + 1, int(c) + 1, layout.headings[c]);
         for (int j = 1; j <= n; ++j) {
-            for (std::size_t c = 0; c < columns.size(); ++c) cell(r + 1 + j, int(c) + 1, (*columns[c])(j));
+            for (std::size_t c = 0; c < columns.size(); ++c) cells.write(r + 1 + j, int(c) + 1, (*columns[c])(j));
             const std::string_view name = GlobalVar::CompName(j);
-            cell(r + 1 + j, kNameColumn, name);
-            cell(r + 1, kNameColumn + j, name);
+            cells.write(r + 1 + j, kNameColumn, name);
+            cells.write(r + 1, kNameColumn + j, name);
         }
         for (int i = 1; i <= n; ++i)
-            for (int j = 1; j <= n; ++j) cell(r + 1 + i, kNameColumn + j, m(i, j));
+            for (int j = 1; j <= n; ++j) cells.write(r + 1 + i, kNameColumn + j, m(i, j));
         if (layout.redFormatting)
-            cell.attempt([&] { s.setFontColor(r + 1, 1, r + n + 1, n + kNameColumn, kRed); });
+            cells.attempt([&] { s.setFontColor(r + 1, 1, r + n + 1, n + kNameColumn, kRed); });
     });
 }
 

@@ -26,21 +26,20 @@ namespace {
 // rest of the call. Run drivers and tests rely on exactly this switch point.
 class Steps {
 public:
-    Steps(Host& host, const std::filesystem::path& path) : host_(host), file_(path.string()) {}
+    Steps(Host& host, const std::filesystem::path& path) : skip_(host.failures(), path.string()) {}
 
     void startSkipping() { skipping_ = true; }
 
-    template <class F>
-    void run(std::string_view step, F&& f) {
+    template <zefo::LazyText Step, class F>
+    void run(Step&& step, F&& f) {
         if (skipping_)
-            zefo::skipOnFailure(host_.failures(), step, file_, f);
+            skip_(std::forward<Step>(step), f);
         else
             f();
     }
 
 private:
-    Host& host_;
-    std::string file_;
+    zefo::FileSteps skip_;
     bool skipping_ = false;
 };
 

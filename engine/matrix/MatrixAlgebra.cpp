@@ -21,16 +21,17 @@ using zefo::FailureLog;
 
 namespace {
 
-// Tallies the element statements a skipping routine left out, by reason, and
-// hands them to the failure log once at the end: an elimination can skip
-// millions of them, which one log entry each would make slow.
+// Counts the element statements a skipping routine left out, by reason, in
+// plain counters: an elimination can skip millions of them inside its
+// innermost loops, where even a lookup in the failure log per statement would
+// show. The counts go to the log once, at the end.
 class SkipTally {
 public:
     SkipTally(FailureLog& log, const char* step) : log_(log), step_(step) {}
     ~SkipTally() {
-        flush("division by zero", zeroDivisions);
-        flush("overflow or invalid floating-point operation", overflows);
-        flush("subscript out of range", outOfRange);
+        log_.add(step_, "", "division by zero in an element operation, skipped", zeroDivisions);
+        log_.add(step_, "", "overflow or invalid floating-point operation in an element operation, skipped", overflows);
+        log_.add(step_, "", "subscript out of range in an element operation, skipped", outOfRange);
     }
     SkipTally(const SkipTally&) = delete;
     SkipTally& operator=(const SkipTally&) = delete;
@@ -40,11 +41,6 @@ public:
     std::size_t outOfRange = 0;
 
 private:
-    void flush(const char* what, std::size_t count) {
-        if (count == 0) return;
-        log_.add(step_, "", std::string(what) + " in " + std::to_string(count) +
-                                (count == 1 ? " element operation, skipped" : " element operations, skipped"));
-    }
     FailureLog& log_;
     const char* step_;
 };

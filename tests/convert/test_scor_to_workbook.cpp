@@ -169,9 +169,10 @@ private slots:
         for (int i = 0; i < 1000; ++i) rest << QStringLiteral("1 x%1").arg(i);
         Run run(network("1 1", {"A"}, rest));
         run.convert();
-        QCOMPARE(int(run.log.size()), 1);
-        QVERIFY(QString::fromStdString(run.log.entries()[0].reason).contains(QStringLiteral("1000 lines")));
+        QCOMPARE(run.log.entries().size(), std::size_t(1));
+        QCOMPARE(run.log.entries()[0].count, std::size_t(1000));
         QVERIFY(QString::fromStdString(run.log.entries()[0].reason).contains(QStringLiteral("line 4")));
+        QVERIFY(QString::fromStdString(run.log.report()).contains(QStringLiteral("[1000 times]")));
     }
 
     void missingTemplateWritesNothingAndSaysSo() {
