@@ -1,15 +1,18 @@
 #include "app/RunDriver.h"
 
 #include "app/report/SaveToXls.h"
+#include "base/files/Files.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/cycles/LoopFindB.h"
 #include "engine/cycles/NexusFind.h"
 #include "engine/io/I_O_Analysis.h"
 #include "engine/lindeman/Lindeman.h"
 #include "engine/matrix/Matrix.h"
+#include "platform/spreadsheet/Spreadsheet.h"
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,7 +56,6 @@ constexpr std::array<DeleteGroup, 10> kDeleteGroups{{
     {&OptLin, {"lindeman", "feedingcycles", "acycmatliv"}, DeleteYield::Never},
 }};
 
-constexpr const char* kTemplateName = "OutputBase.xls";
 constexpr std::string_view kNoWorkbook = "no output workbook could be created";
 
 // Keeps the commands that could start a second run disabled for as long as
@@ -96,63 +98,131 @@ private:
     bool loaded_ = false;
 };
 
+// After a failed template copy the file at the output path, if there is one,
+// is not this run's (another network's results, say). The later steps still
+// compute and open their windows, but through this office the output file
+// cannot be opened, so none of them writes into it or saves it; each writer
+// records that it found no output workbook.
+class InstanceWithoutOutput final : public sheet::Instance {
+public:
+    InstanceWithoutOutput(std::unique_ptr<sheet::Instance> inner, fs::path out)
+        : inner_(std::move(inner)), out_(std::move(out)) {}
+    sheet::Workbook& open(const fs::path& path) override {
+        if (files::SameFile(path, out_))
+            throw sheet::SpreadsheetError(
+                "the run could not create this output workbook, so nothing is written to it");
+        return inner_->open(path);
+    }
+    std::vector<sheet::Workbook*> workbooks() override { return inner_->workbooks(); }
+    void setAlerts(bool on) override { inner_->setAlerts(on); }
+    void show() override { inner_->show(); }
+    void quit() override { inner_->quit(); }
+
+private:
+    std::unique_ptr<sheet::Instance> inner_;
+    fs::path out_;
+};
+
+class OfficeWithoutOutput final : public sheet::Office {
+public:
+    OfficeWithoutOutput(sheet::Office& inner, fs::path out) : inner_(inner), out_(std::move(out)) {}
+    std::unique_ptr<sheet::Instance> newInstance() override {
+        return std::make_unique<InstanceWithoutOutput>(inner_.newInstance(), out_);
+    }
+
+private:
+    sheet::Office& inner_;
+    fs::path out_;
+};
+
+// The program's host with the office above in place of its own.
+class HostWithoutOutput final : public Host {
+public:
+    HostWithoutOutput(Host& inner, const fs::path& out) : inner_(inner), office_(inner.office(), out) {}
+    void showMatrix(const DMatrix& values, const TextArray& names, std::string_view caption,
+                    std::string_view title, bool maximised) override {
+        inner_.showMatrix(values, names, caption, title, maximised);
+    }
+    void setProgressText(std::string_view text) override { inner_.setProgressText(text); }
+    void showProgress() override { inner_.showProgress(); }
+    void showCycleLog() override { inner_.showCycleLog(); }
+    void appendCycleLog(std::string_view text) override { inner_.appendCycleLog(text); }
+    void messageBox(std::string_view text) override { inner_.messageBox(text); }
+    void yield() override { inner_.yield(); }
+    void setWaitCursor(bool on) override { inner_.setWaitCursor(on); }
+    sheet::Office& office() override { return office_; }
+    FailureLog& failures() override { return inner_.failures(); }
+    fs::path dataFolder() const override { return inner_.dataFolder(); }
+
+private:
+    Host& inner_;
+    OfficeWithoutOutput office_;
+};
+
 // One run from the save dialog on: every step that fails is recorded and
 // skipped, and the run goes on with the next one.
 class Run {
 public:
-    Run(Host& host, RunUi& ui, fs::path output) : host_(host), ui_(ui), out_(std::move(output)) {}
+    Run(Host& host, RunUi& ui, fs::path output)
+        : host_(&host), ui_(ui), out_(std::move(output)), withoutOutput_(host, out_) {}
 
     void execute();
 
 private:
     void text(std::string_view t) {
-        step("set the progress text", [&] { host_.setProgressText(t); });
+        step("set the progress text", [&] { host().setProgressText(t); });
     }
     void show() {
-        step("show the progress window", [&] { host_.showProgress(); });
+        step("show the progress window", [&] { host().showProgress(); });
     }
     void focus() {
         step("give the progress window the focus", [&] { ui_.focusProgress(); });
     }
     // Yielding is no step to skip: it throws only when the program closes.
-    void yield() { host_.yield(); }
+    void yield() { host().yield(); }
     void viewer(const DMatrix& m, std::string_view caption, std::string_view title) {
         step("open the viewer " + std::string(caption),
-             [&] { host_.showMatrix(m, CompName, caption, title); });
+             [&] { host().showMatrix(m, CompName, caption, title); });
     }
     void saveMatrix(std::string_view sheet, const DMatrix& m) {
         step("write the sheet " + std::string(sheet),
-             [&] { SaveToXls::SaveMatrix(host_, sheet, out_, m); });
+             [&] { SaveToXls::SaveMatrix(host(), sheet, out_, m); });
     }
+
+    Host& host() { return *host_; }
 
     void createWorkbook();
     void structureMatrices();
     void deleteUnchosenSheets();
     void analyses();
 
-    Host& host_;
+    // The program's host until the output workbook could not be created,
+    // then withoutOutput_.
+    Host* host_;
     RunUi& ui_;
     fs::path out_;
+    HostWithoutOutput withoutOutput_;
     // Runs one step, recording its failure against the output workbook.
-    FileSteps step{host_.failures(), out_.string()};
+    FileSteps step{host_->failures(), out_.string()};
 };
 
 // Step 4: the output workbook from the template. A failure here means that no
 // output workbook exists; the record says so once, and why in plain words.
 void Run::createWorkbook() {
-    step("create the output workbook", [&] {
+    const bool created = step("create the output workbook", [&] {
         try {
-            SaveToXls::CreateOutputXls(host_, out_);
+            SaveToXls::CreateOutputXls(host(), out_);
         } catch (const std::exception& e) {
             const std::string what = e.what();
             if (what.find(kNoWorkbook) != std::string::npos) throw;
-            const fs::path tpl = host_.dataFolder() / kTemplateName;
+            const fs::path tpl = host().dataFolder() / files::kOutputTemplate;
             std::error_code ec;
             const std::string why =
                 fs::exists(tpl, ec) ? what : "the template " + tpl.string() + " is missing";
             throw std::runtime_error(std::string(kNoWorkbook) + ": " + why);
         }
     });
+    if (!created) host_ = &withoutOutput_;
 }
 
 // Step 6: the matrices every run needs; FMatr is held transposed afterwards.
@@ -160,9 +230,9 @@ void Run::structureMatrices() {
     step("compute the partial feeding matrix", [&] { Matrix::CalcGMatr(GMatr, Import); });
     yield();
     step("compute the partial host matrix", [&] { Matrix::CalcFMatr(FMatr, Export, Respir); });
-    step("compute the integral feeding matrix", [&] { Matrix::IntegralMatr(host_, GMatr, IntG); });
+    step("compute the integral feeding matrix", [&] { Matrix::IntegralMatr(host(), GMatr, IntG); });
     yield();
-    step("compute the integral host matrix", [&] { Matrix::IntegralMatrT(host_, FMatr, IntF); });
+    step("compute the integral host matrix", [&] { Matrix::IntegralMatrT(host(), FMatr, IntF); });
 }
 
 // Step 7: the sheets of every analysis not chosen, group by group.
@@ -172,7 +242,7 @@ void Run::deleteUnchosenSheets() {
         for (std::string_view sheet : group.sheets) {
             if (sheet.empty() || !remove) continue;
             step("delete the sheet " + std::string(sheet),
-                 [&] { SaveToXls::DeleteSheet(host_, sheet, out_); });
+                 [&] { SaveToXls::DeleteSheet(host(), sheet, out_); });
             if (group.yield == DeleteYield::EachDeleted) yield();
         }
         if (group.yield == DeleteYield::Always) yield();
@@ -202,7 +272,7 @@ void Run::analyses() {
         text("... Total Dependency");
         show();
         yield();
-        step("compute the total dependency matrix", [&] { Matrix::TotalDepend(host_, TotDepMatr); });
+        step("compute the total dependency matrix", [&] { Matrix::TotalDepend(host(), TotDepMatr); });
         viewer(TotDepMatr, "Total Dependency", "Total Dependency Matrix");
         text("... Saving Total Dependency Matrix in Excel");
         focus();
@@ -214,7 +284,7 @@ void Run::analyses() {
         text("... Total Contribution");
         show();
         yield();
-        step("compute the total contribution matrix", [&] { Matrix::TotalContrib(host_, TotConMatr); });
+        step("compute the total contribution matrix", [&] { Matrix::TotalContrib(host(), TotConMatr); });
         viewer(TotConMatr, "Total Contribution", "Total Contribution Matrix");
         text("... Saving Total Contribution Matrix in Excel");
         show();
@@ -230,7 +300,7 @@ void Run::analyses() {
         show();
         yield();
         step("write the sheet Information_Indices",
-             [&] { SaveToXls::SaveInfoIndices(host_, "Information_Indices", out_, InfoInd); });
+             [&] { SaveToXls::SaveInfoIndices(host(), "Information_Indices", out_, InfoInd); });
     }
     if (OptCycCount) {
         text("... Finding Cycles: this operation may take several hours (depending on number of "
@@ -238,27 +308,27 @@ void Run::analyses() {
         focus();
         show();
         yield();
-        step("prepare the cycle count", [&] { LoopFindB::InitLoopSearch(host_, FMatr); });
-        step("count the cycles", [&] { LoopFindB::CountCycles(host_); });
+        step("prepare the cycle count", [&] { LoopFindB::InitLoopSearch(host(), FMatr); });
+        step("count the cycles", [&] { LoopFindB::CountCycles(host()); });
         text("... Finding Cycles: Saving cycles distribution");
         focus();
         show();
         yield();
-        step("write the sheet CycleCount", [&] { SaveToXls::SaveCycleCount(host_, out_); });
+        step("write the sheet CycleCount", [&] { SaveToXls::SaveCycleCount(host(), out_); });
     }
     if (OptCycComp) {
         step("run the complete cycle analysis", [&] {
-            NexusFind::RemoveCycles(host_, Flow, ResidFlow, out_, "CycleAnalysis", "Residual");
+            NexusFind::RemoveCycles(host(), Flow, ResidFlow, out_, "CycleAnalysis", "Residual");
         });
     }
     focus();
-    if (OptInp) step("run the input analysis", [&] { I_O_Analysis::InputAnalysis(host_, out_); });
-    if (OptOutp) step("run the output analysis", [&] { I_O_Analysis::OutputAnalysis(host_, out_); });
+    if (OptInp) step("run the input analysis", [&] { I_O_Analysis::InputAnalysis(host(), out_); });
+    if (OptOutp) step("run the output analysis", [&] { I_O_Analysis::OutputAnalysis(host(), out_); });
     focus();
     if (OptLin) {
         text("... Lindeman");
         show();
-        step("run the trophic aggregation", [&] { Lindeman::RunLindeman(host_, out_); });
+        step("run the trophic aggregation", [&] { Lindeman::RunLindeman(host(), out_); });
     }
 }
 
@@ -282,7 +352,7 @@ void Run::execute() {
     analyses();
 
     step("close the progress window", [&] { progress.unload(); });
-    const FailureLog& log = host_.failures();
+    const FailureLog& log = host().failures();
     const std::string failed = log.empty() ? std::string() : log.report();
     step("show the closing message", [&] { ui_.showComplete(failed); });
 }
@@ -319,19 +389,24 @@ void RunAnalysis(Host& host, RunUi& ui) {
     }
 
     // The output workbook is made by copying the template over the chosen
-    // file and every writer then works on that file: choosing the template
-    // itself would have the run write its results into the delivered
-    // template. Refused before anything is written.
-    std::error_code ec;
-    const fs::path tpl = host.dataFolder() / kTemplateName;
-    if (fs::exists(*chosen, ec) && fs::equivalent(tpl, fs::path(*chosen), ec)) {
-        host.failures().add("create the output workbook", *chosen,
-                            "the output workbook cannot be the template itself");
+    // file and every writer then works on that file. Refused before anything
+    // is written: a template (the results would go into the file every later
+    // run or conversion starts from) and the network workbook that is open
+    // (the copy would replace the user's network with a results workbook).
+    const fs::path out(*chosen);
+    std::string refusal = files::TemplateRefusal(host.dataFolder(), out);
+    const std::string network = ui.networkPath();
+    if (refusal.empty() && !network.empty() && files::SameFile(network, out))
+        refusal = "it is the network workbook that is open, and the output workbook is made by "
+                  "copying the template over the chosen file, which would replace the network; "
+                  "choose another name";
+    if (!refusal.empty()) {
+        host.failures().add("create the output workbook", *chosen, refusal);
         host.messageBox("The analysis did not start:\n" + host.failures().report());
         return;
     }
 
-    Run(host, ui, fs::path(*chosen)).execute();
+    Run(host, ui, out).execute();
 }
 
 }  // namespace zefo

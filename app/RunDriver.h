@@ -17,6 +17,9 @@ public:
     virtual ~RunUi() = default;
     // NetLoaded of the main window.
     virtual bool netLoaded() const = 0;
+    // The workbook the network in memory was read from; empty before the
+    // first. The run never takes it as its output workbook.
+    virtual std::string networkPath() const = 0;
     // Shows frmOptionsRun modally; when it is gone the option flags of
     // GlobalVar hold the choice.
     virtual void showOptionsDialog() = 0;

@@ -269,6 +269,7 @@ void frmMain::mnuFileOpen_Click() {
     if (!chosen || chosen->isEmpty()) return;
     const std::string path = chosen->toStdString();
     NetLoaded = true;
+    networkPath_ = path;
     zefo::skipOnFailure(failures, "Reading the network workbook", path,
                         [&] { QuarloMOD::ReadNetworkXls(*host_, std::filesystem::path(path)); });
     // The reader skips what it cannot read; the user hears of it once.

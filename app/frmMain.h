@@ -58,6 +58,7 @@ public:
 
     // RunUi, for the run driver.
     bool netLoaded() const override { return NetLoaded; }
+    std::string networkPath() const override { return networkPath_; }
     void showOptionsDialog() override;
     std::optional<std::string> askOutputPath() override;
     void loadProgress() override;
@@ -91,4 +92,6 @@ private:
     QList<QAction*> windowList_;
     bool running_ = false;
     bool closing_ = false;
+    // The workbook the network in memory was read from.
+    std::string networkPath_;
 };

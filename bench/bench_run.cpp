@@ -52,6 +52,7 @@ class BenchUi : public zefo::RunUi {
 public:
     explicit BenchUi(std::string out) : out_(std::move(out)) {}
     bool netLoaded() const override { return true; }
+    std::string networkPath() const override { return {}; }
     // Every option, or those named in ZEFO_BENCH_OPTIONS (the settings keys,
     // comma-separated: "CycComp,Info").
     void showOptionsDialog() override {

@@ -1,6 +1,7 @@
 #include "converter/frmMain.h"
 #include "platform/settings/UserSettings.h"
 
+#include "base/files/Files.h"
 #include "base/links/URL.h"
 #include "converter/Links.h"
 #include "converter/convert/QuarloMOD.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -444,11 +446,19 @@ void frmMain::cmdExportS_Click() {
         Busy busy(*this);
         if (QFileInfo(txtFilenameS->text()).isFile()) {
             if (auto chosen = showDialog(SaveWorkbook)) {
-                QuarloMOD::ConvertContext context{office_, *this, failures_, dataFolder_};
-                QuarloMOD::ScorToWorkbook(context, *chosen);
-                const QString absolute = QFileInfo(*chosen).absoluteFilePath();
-                storeFolderOf(kDialogs[SaveWorkbook].key, absolute);
-                if (QFileInfo(absolute).isFile()) written = absolute;
+                // A template is never the target: every later conversion (or
+                // Zefo run) would start from what this one saved into it.
+                const std::string refusal =
+                    zefo::files::TemplateRefusal(dataFolder_, QFile::encodeName(*chosen).toStdString());
+                if (!refusal.empty()) {
+                    failures_.add("save the workbook", chosen->toStdString(), refusal);
+                } else {
+                    QuarloMOD::ConvertContext context{office_, *this, failures_, dataFolder_};
+                    QuarloMOD::ScorToWorkbook(context, *chosen);
+                    const QString absolute = QFileInfo(*chosen).absoluteFilePath();
+                    storeFolderOf(kDialogs[SaveWorkbook].key, absolute);
+                    if (QFileInfo(absolute).isFile()) written = absolute;
+                }
             }
         }
     }

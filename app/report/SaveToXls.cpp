@@ -3,6 +3,7 @@
 // from the template OutputBase.xls of the data folder.
 #include "app/report/SaveToXls.h"
 
+#include "base/files/Files.h"
 #include "base/workbook/SheetCells.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/core/Visit.h"
@@ -23,21 +24,20 @@ using namespace zefo;
 namespace G = GlobalVar;
 namespace fs = std::filesystem;
 
-constexpr const char* kTemplate = "OutputBase.xls";
-
-// Copies the template over the output path, replacing what is there. This
-// step has no skip: a template that cannot be copied ends the creation, and
-// the message says why, so the run can tell the user that no output workbook
-// was made.
+// Copies the template over the output path, replacing what is there only
+// once the copy is whole. This step has no skip: a template that cannot be
+// copied ends the creation, and the message says why, so the run can tell
+// the user that no output workbook was made.
 void copyTemplate(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
         throw std::runtime_error("the template " + source.string() +
                                  " is missing; no output workbook could be created");
-    if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec) || ec)
-        throw std::runtime_error("cannot copy the template " + source.string() + " to " +
-                                 target.string() + ": " + ec.message() +
-                                 "; no output workbook could be created");
+    try {
+        files::CopyWhole(source, target);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + "; no output workbook could be created");
+    }
 }
 
 // The echo of "main": the title and the two counts, then the compartment rows
@@ -174,7 +174,7 @@ void deleteMatching(Host& host, sheet::Workbook& book, std::string_view name, co
 }  // namespace
 
 void CreateOutputXls(Host& host, const fs::path& path) {
-    copyTemplate(host.dataFolder() / kTemplate, path);
+    copyTemplate(host.dataFolder() / files::kOutputTemplate, path);
 
     // Two passes over the sheets of each workbook, one instance and one save
     // for both: "main" first, then "flows".

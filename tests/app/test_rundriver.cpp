@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <set>
@@ -44,6 +46,7 @@ public:
     explicit FakeUi(RecordingHost& host) : host_(host) {}
 
     bool netLoaded() const override { return loaded; }
+    std::string networkPath() const override { return network; }
     // The real dialog: the boxes of `chosen` checked, the others not, then
     // "&Start Analysis".
     void showOptionsDialog() override {
@@ -70,6 +73,7 @@ public:
     }
 
     bool loaded = true;
+    std::string network;
     bool optionsFail = false;
     std::set<std::string> chosen;
     std::optional<std::string> path;
@@ -122,6 +126,11 @@ bool inOrder(const std::vector<std::string>& got, const std::vector<std::string>
         ++it;
     }
     return true;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string joined(const std::vector<std::string>& v) {
@@ -407,22 +416,77 @@ private slots:
         QCOMPARE(main->at(10, 2), sheet::Value::of(std::string("Plant")));
     }
 
-    // The template itself chosen as the output workbook: the run refuses
-    // before anything is written, so the delivered template stays as it is.
-    void templateChosenAsOutput() {
-        QTemporaryDir data;
-        const fs::path tpl = fs::path(data.path().toStdString()) / "OutputBase.xls";
-        fs::copy_file(fs::path(ZEFO_DATA_DIR) / "OutputBase.xls", tpl);
-        const auto before = fs::file_size(tpl);
-        host_->data = data.path().toStdString();
-        ui_->path = (fs::path(data.path().toStdString()) / "." / "OutputBase.xls").string();
+    // Output workbooks the run refuses before anything is written, named
+    // directly, through "." or "..", or through a symbolic link: both
+    // templates of the data folder, and the network workbook that is open.
+    void refusedOutputs_data() {
+        QTest::addColumn<QString>("target");  // which file: a template's name, or "network"
+        QTest::addColumn<QString>("how");     // "direct", "dots" or "link"
+        QTest::addColumn<QString>("reason");
+        const QString outTpl = QStringLiteral("OutputBase.xls"), netTpl = QStringLiteral("networkinput.xls");
+        for (const QString& how : {QStringLiteral("direct"), QStringLiteral("dots"), QStringLiteral("link")}) {
+            QTest::addRow("output template, %s", qPrintable(how)) << outTpl << how << "the template OutputBase.xls";
+            QTest::addRow("network template, %s", qPrintable(how)) << netTpl << how << "the template networkinput.xls";
+            QTest::addRow("open network, %s", qPrintable(how))
+                << QStringLiteral("network") << how << "the network workbook that is open";
+        }
+    }
+    void refusedOutputs() {
+        QFETCH(QString, target);
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        const fs::path work = work_->path().toStdString();
+        const fs::path data = work / "data";
+        fs::create_directories(data / "sub");
+        for (const char* name : {"OutputBase.xls", "networkinput.xls"})
+            fs::copy_file(fs::path(ZEFO_DATA_DIR) / name, data / name);
+        const fs::path network = work / "cone_spring.xls";
+        fs::copy_file(fs::path(ZEFO_FIXTURES) / "cone_spring.xls", network);
+        host_->data = data;
+        ui_->network = network.string();
+
+        const fs::path file = target == u"network" ? network : data / target.toStdString();
+        fs::path chosen = file;
+        if (how == u"dots") chosen = file.parent_path() / "sub" / ".." / "." / file.filename();
+        if (how == u"link") {
+            chosen = work / "chosen.xls";
+            fs::create_symlink(file, chosen);
+        }
+        ui_->path = chosen.string();
+        const std::string before = readAll(file);
         zefo::RunAnalysis(*host_, *ui_);
+
+        QCOMPARE(readAll(file), before);
         QVERIFY(host_->viewers.empty());
         QVERIFY(ui_->completed.empty());
         QCOMPARE(host_->memory.instancesStarted, 0);
-        QCOMPARE(fs::file_size(tpl), before);
         QCOMPARE(host_->messages.size(), std::size_t(1));
-        QVERIFY(host_->messages[0].find("cannot be the template") != std::string::npos);
+        QVERIFY2(host_->messages[0].find(reason.toStdString()) != std::string::npos,
+                 host_->messages[0].c_str());
+    }
+
+    // A results workbook of another network at the output path and no
+    // template: the run computes and shows its matrices, but opens, writes
+    // and saves nothing of that file, and says so.
+    void noTemplateWritesNothing() {
+        QTemporaryDir emptyData;
+        host_->data = emptyData.path().toStdString();
+        auto& earlier = host_->memory.files[out_];
+        for (const auto& name : kTemplateSheets) earlier.add(name);
+        earlier.find("main")->cells[{2, 1}] = sheet::Value::of(std::string("Mdloti"));
+        const auto cellsBefore = earlier.find("main")->cells;
+        { std::ofstream(out_, std::ios::binary) << "results of another network"; }
+        zefo::RunAnalysis(*host_, *ui_);
+
+        const auto& after = host_->memory.files[out_];
+        QCOMPARE(after.saves, 0);
+        QCOMPARE(sheetNames(after), kTemplateSheets);
+        QVERIFY(after.sheets[0].cells == cellsBefore);
+        QCOMPARE(readAll(out_), std::string("results of another network"));
+        QVERIFY(host_->viewers.size() >= 4);
+        QCOMPARE(ui_->completed.size(), std::size_t(1));
+        const std::string& text = ui_->completed[0];
+        QVERIFY2(text.find("could not create this output workbook, so nothing is written to it") != std::string::npos, text.c_str());
     }
 
     // No template: no output workbook, and the record says why; the viewers
@@ -455,7 +519,8 @@ private slots:
         QCOMPARE(host_->viewers.size(), std::size_t(1));
         QCOMPARE(ui_->completed.size(), std::size_t(1));
         const std::string& text = ui_->completed[0];
-        QVERIFY2(text.find("cannot copy the template") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("cannot copy " + (host_->data / "OutputBase.xls").string()) != std::string::npos,
+                 text.c_str());
         const std::string phrase = "no output workbook could be created";
         const auto first = text.find(phrase);
         QVERIFY2(first != std::string::npos, text.c_str());

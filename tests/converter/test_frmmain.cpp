@@ -281,6 +281,43 @@ private slots:
         QVERIFY(child<QPushButton>("cmdExportS")->isEnabled());
     }
 
+    // Neither template is ever the target of Export to Excel, named directly,
+    // through "..", or through a symbolic link: the file keeps its bytes, no
+    // conversion runs, and the status line says why.
+    void exportToExcelRefusesTheTemplates_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("how");
+        for (const char* name : {"networkinput.xls", "OutputBase.xls"})
+            for (const char* how : {"direct", "dots", "link"})
+                QTest::addRow("%s, %s", name, how) << QString::fromLatin1(name) << QString::fromLatin1(how);
+    }
+    void exportToExcelRefusesTheTemplates() {
+        QFETCH(QString, name);
+        QFETCH(QString, how);
+        const QString data = file("data");
+        QVERIFY(QDir().mkpath(data + "/sub"));
+        const QString tpl = data + "/" + name;
+        touch(tpl, "the delivered template");
+        QString target = tpl;
+        if (how == u"dots") target = data + "/sub/../" + name;
+        if (how == u"link") {
+            target = file("chosen.xls");
+            QVERIFY(QFile::link(tpl, target));
+        }
+        const QString dat = file("net.dat");
+        touch(dat, "T\r\n 1 1\r\nA\r\n");
+        office_.memory.files[(data + "/networkinput.xls").toStdString()] = networkTemplate();
+        w_ = std::make_unique<frmMain>(office_, data.toStdString(), dialogs_.fn());
+        dialogs_.answers = {dat, target};
+        w_->cmdBrowse4SCOR_Click();
+        w_->cmdExportS_Click();
+        QCOMPARE(contents(tpl), QByteArray("the delivered template"));
+        QCOMPARE(office_.memory.instancesStarted, 0);
+        const QString status = child<QLabel>("lblStatus")->text();
+        QVERIFY2(status.contains(QStringLiteral("it is the template ") + name), qPrintable(status));
+        QVERIFY2(!status.contains(QStringLiteral("Saved as")), qPrintable(status));
+    }
+
     void exportToExcelNeedsAnExistingScorFile() {
         w_->cmdExportS_Click();
         QVERIFY(dialogs_.requests.empty());
