@@ -3,12 +3,25 @@
 // with explicit row ids 1, 2, ... in the order the enumeration finds them,
 // so a cycle's row id is its position in the in-memory mirror (CycleStore).
 // Every statement is prepared once and takes bound parameters.
+//
+// The file is a scratch database: it is emptied at every enumeration, so it
+// is written without a journal and without waiting for the disk, which keeps
+// storing at about a million rows a second. What that costs, a file that a
+// killed program can leave damaged, is made good at the next use: every
+// enumeration starts from a new file, and a file that is not a sound cycle
+// database when opened is replaced and the reason kept (rebuilt()). A program
+// holds the database from open to close through a lock on the file
+// dbCyc.db.lock beside it, so that two programs never mix their rows.
 #pragma once
+
+#include "engine/cycles/FileLock.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -27,15 +40,23 @@ public:
     CycleDb(const CycleDb&) = delete;
     CycleDb& operator=(const CycleDb&) = delete;
 
-    // Opens (creating when missing) the file and the table cycrem, with the
-    // settings of a scratch database: it is emptied at every use, so no
-    // journal and no waiting for the disk.
-    void open(const std::filesystem::path& file);
+    // Takes the database for this program (waiting while another one holds
+    // it: `waiting` is called between two tries and may throw to give up;
+    // without it, open blocks), then opens the file and the table cycrem,
+    // creating them when missing. A file that is not a sound cycle database
+    // (not a database, damaged, another schema, left unfinished by a program
+    // that ended while writing it) is replaced by a new one.
+    void open(const std::filesystem::path& file, const std::function<void()>& waiting = {});
+    // Closes the file, marking it finished, and lets other programs take it.
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const std::filesystem::path& file() const { return file_; }
+    // Why the last open replaced the file it found ("... it was rebuilt"),
+    // or empty when the file was sound or missing.
+    const std::string& rebuilt() const { return rebuilt_; }
 
-    // Deletes every row of cycrem.
+    // Empties cycrem by starting a new file: faster than deleting the rows,
+    // and nothing a killed writer left can reach the new rows.
     void clear();
 
     // One transaction around many inserts or updates.
@@ -52,15 +73,23 @@ private:
         void operator()(sqlite3_stmt* s) const;
     };
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+    void connect();
+    void disconnect();
+    void markWriting();
+    void markFinished();
     void exec(const char* sql);
     Stmt prepare(const char* sql);
     [[noreturn]] void fail(std::string_view what);
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
+    FileLock lock_;
+    std::string rebuilt_;
     Stmt insert_;
     Stmt update_;
     bool inTransaction_ = false;
+    bool writing_ = false;      // the file is marked as being written
+    bool writeFailed_ = false;  // a write failed: the file stays marked so
 };
 
 }  // namespace cycles

@@ -295,12 +295,26 @@ private:
 
 // Step 1: opens the cycle database afresh and empties cycrem, in the data
 // folder or, when that cannot take it, in the user's application data folder.
+// While another program holds the database the progress text says so and the
+// run waits, yielding. A damaged file that had to be rebuilt is recorded.
 void openDatabase(zefo::Host& host) {
     CycConn.close();
     std::string firstFailure;
+    bool waited = false;
+    const auto progressText = [&host](std::string_view text) {
+        skipOnFailure(host.failures(), "set the progress text", "", [&] { host.setProgressText(text); });
+    };
+    const auto waiting = [&] {
+        if (!waited) progressText("... Waiting for the cycle database: another Zefo program is using it");
+        waited = true;
+        host.yield();
+    };
     for (bool fallback : {false, true}) {
         try {
-            CycConn.open(DatabaseFile(host, fallback));
+            CycConn.open(DatabaseFile(host, fallback), waiting);
+            if (waited) progressText("");
+            if (!CycConn.rebuilt().empty())
+                host.failures().add("open the cycle database", CycConn.file().string(), CycConn.rebuilt());
             CycConn.clear();
             return;
         } catch (const std::exception& e) {
@@ -320,10 +334,21 @@ void RemoveCycles(zefo::Host& host, const zefo::DMatrix& input, zefo::DMatrix& o
     cycles::checkSize(input.ubound1());
     FailureLog& log = host.failures();
 
+    // The database stays this program's from the enumeration to the end of
+    // the removal, however the call ends.
+    struct CloseAtEnd {
+        ~CloseAtEnd() { CycConn.close(); }
+    } closeAtEnd;
     openDatabase(host);
     skipOnFailure(log, "set up the cycle enumeration", "", [&] { InitCycleSearch(host, input); });
-    skipOnFailure(log, "store the cycles in the cycle database", CycConn.file().string(),
-                  [&] { EnumerateCycles(host); });
+    // Cycles that could not all be stored are no basis for a removal: the
+    // removal and its sheets are skipped rather than run on part of them.
+    try {
+        EnumerateCycles(host);
+    } catch (const std::exception& e) {
+        throw cycles::DatabaseError(std::string("the cycles could not all be stored, so the cycle removal and its "
+                                                "sheets were skipped: ") + e.what());
+    }
 
     // Step 3: without a stored cycle the input is the result; no workbook, no window.
     if (StoredCount == 0) {

@@ -3,6 +3,7 @@
 // cycles, failures of the database and the spreadsheet, and real networks.
 #include "engine/core/GlobalVar.h"
 #include "engine/cycles/NexusFind.h"
+#include "support/CycleRows.h"
 #include "support/FlowMatrix.h"
 #include "support/DiscardingOffice.h"
 #include "support/RecordingHost.h"
@@ -12,14 +13,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
-
 #include <stdexcept>
 
 using zefo::DMatrix;
 using zefo::test::RecordingHost;
 using zefo::test::Arc;
 using zefo::test::matrixOf;
+using zefo::test::storedRows;
+using Row = zefo::test::CycleRow;
 using sheet::Value;
 
 namespace {
@@ -28,30 +29,6 @@ namespace {
 void nameCompartments(int n) {
     GlobalVar::InitArrays(static_cast<std::int16_t>(n));
     for (int i = 1; i <= n; ++i) GlobalVar::CompName(i) = std::string(1, static_cast<char>('A' + i - 1));
-}
-
-struct Row {
-    std::string idpath;
-    int length;
-    std::string removed;
-    int weakarc;
-    double value;
-};
-
-std::vector<Row> storedRows(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.string().c_str(), &db) != SQLITE_OK) throw std::runtime_error("open");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT idpath, length, removed, weakarc, value FROM cycrem ORDER BY rowid", -1, &st,
-                       nullptr);
-    std::vector<Row> rows;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_int(st, 1),
-                        reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_int(st, 3),
-                        sqlite3_column_double(st, 4)});
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
 }
 
 const char* const kSheets[] = {"CycleAnalysis", "Residual", "feedingcycles", "acycmatliv"};
@@ -275,13 +252,14 @@ private slots:
     }
 
     // A database that cannot be opened anywhere is a failure the run
-    // reports; the removal then finds no cycle, as a missing database does.
+    // reports; the cycles then cannot be stored, so the removal is skipped.
     // A data folder that cannot take the file moves it to the user's folder.
     void databaseFolders() {
         nameCompartments(3);
         const DMatrix input = matrixOf(3, {{1, 2, 3}, {2, 1, 4}});
         const std::filesystem::path user =
             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+        std::filesystem::remove_all(user / "dbCyc.db");  // what an earlier, failed run may have left
         {
             RecordingHost host;
             prepare(host);
@@ -299,8 +277,14 @@ private slots:
             prepare(host);
             host.data = folder() / "blocked";
             DMatrix output;
-            NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
-            QVERIFY(output == input);
+            try {
+                NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
+                QFAIL("the removal went on without a database");
+            } catch (const cycles::DatabaseError& e) {
+                QVERIFY(std::string(e.what()).find("the cycle removal and its sheets were skipped") !=
+                        std::string::npos);
+            }
+            QCOMPARE(host.memory.instancesStarted, 0);
             QVERIFY(host.viewers.empty());
             QVERIFY(host.log.report().find("open the cycle database") != std::string::npos);
         }
