@@ -91,11 +91,19 @@ void connectancePass(int m, double& cell) {
 // The steps run in a fixed order (extended matrix, living pass, whole pass,
 // extended pass with the four kinds of flow per compartment, totals, TST),
 // each cell accumulated in place term by term: a failure stops at that term,
-// and what the sheet then shows is what was written before it.
+// and what the sheet then shows is what was written before it, with the
+// throughput 0 until its last step.
 void InfoIndices() {
     const int n = G::NComp;
     DMatrix& x = G::ExtFlow;
     DMatrix& info = G::InfoInd;
+
+    // Reading a network clears the table but not the throughput, so a
+    // computation that stops early (a living total of zero) would leave the
+    // throughput of whatever network was analysed before, and the sheet would
+    // show it beside this network's figures. Cleared here, every value left
+    // belongs to this network: computed, or zero.
+    G::TST = 0.0;
 
     // 1. The extended flow matrix: imports, exports, dissipation, flows.
     for (int i = 1; i <= n; ++i) x(n + 1, i) = checkedAdd(G::UnbalIn(i), G::Import(i));

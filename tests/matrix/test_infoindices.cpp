@@ -133,9 +133,13 @@ private slots:
         }
     }
 
+    // A zero living total stops the computation at the living pass; what it
+    // leaves is this network's: the table as it was, the throughput 0, not
+    // that of the network analysed before.
     void zeroLivingTotalLeavesNotANumber() {
         zefo::test::threeCompartmentExample();
         Matrix::InfoIndices();
+        QCOMPARE(G::TST, 58.0);
         const DMatrix table = G::InfoInd;
         for (int living : {0, 1}) {  // one living compartment without a self-loop
             G::NLiving = static_cast<std::int16_t>(living);
@@ -145,9 +149,19 @@ private slots:
             for (int r = 1; r <= 6; ++r)
                 for (int k = 1; k <= 3; ++k)
                     if (r != 6 || k != 3) QCOMPARE(G::InfoInd(r, k), table(r, k));
-            QCOMPARE(G::TST, 58.0);
+            QCOMPARE(G::TST, 0.0);
             QCOMPARE(G::ExtFlow(1, 2), 9.0);
         }
+        // The same after reading a new network: its cleared table and no
+        // throughput of the network before.
+        G::InitArrays(G::NComp);
+        G::NLiving = 1;
+        G::Flow(1, 2) = 9;
+        QVERIFY_THROWS_EXCEPTION(zefo::ArithmeticError, Matrix::InfoIndices());
+        for (int r = 1; r <= 6; ++r)
+            for (int k = 1; k <= 3; ++k)
+                if (r != 6 || k != 3) QCOMPARE(G::InfoInd(r, k), 0.0);
+        QCOMPARE(G::TST, 0.0);
     }
 
     void zeroTotalWithTermsLeavesInfinity() {
@@ -179,7 +193,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, Matrix::InfoIndices());
         for (int r = 1; r <= 6; ++r)
             for (int k = 1; k <= 3; ++k) QCOMPARE(G::InfoInd(r, k), 100.0 * r + k);
-        QCOMPARE(G::TST, 1.0);
+        QCOMPARE(G::TST, 0.0);
     }
 
     void livingCountUpToNPlus3CoversOutsideNodes() {
@@ -215,7 +229,7 @@ private slots:
         QCOMPARE(G::InfoInd(4, 1), 0.0);  // zeroed; the failing term of 1 adds nothing
         QCOMPARE(G::InfoInd(2, 1), 0.0);  // zeroed; the flows of 1 come after it
         QCOMPARE(G::InfoInd(5, 1), 0.0);  // zeroed; the totals are never reached
-        QCOMPARE(G::TST, 1.0);
+        QCOMPARE(G::TST, 0.0);
 
         // Huge flows overflow the sums of the living pass.
         zefo::test::threeCompartmentExample();
