@@ -10,7 +10,6 @@
 #include "engine/cycles/LoopFindB.h"
 #include "engine/matrix/Matrix.h"
 
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -186,26 +185,16 @@ void CreateOutputXls(Host& host, const fs::path& path) {
 }
 
 void DeleteSheet(Host& host, std::string_view name, const fs::path& path) {
-    // Alerts go off before anything else, so that no deletion asks a question.
-    FailureLog& log = host.failures();
+    // Alerts go off before anything else, so that no deletion asks a question;
+    // each workbook is saved whether a sheet was deleted or not.
     const std::string file = path.string();
-    std::unique_ptr<sheet::Instance> instance;
-    skipOnFailure(log, "start the spreadsheet application", file,
-                  [&] { instance = host.office().newInstance(); });
-    if (instance) {
-        skipOnFailure(log, "switch the alerts off", file, [&] { instance->setAlerts(false); });
-        skipOnFailure(log, "open the workbook", file, [&] { instance->open(path); });
-        std::vector<sheet::Workbook*> books;
-        skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
-        for (sheet::Workbook* book : books) {
-            deleteMatching(host, *book, name, file);
-            // Saved whether a sheet was deleted or not.
-            skipOnFailure(log, "save the workbook", file, [&] { book->save(); });
-        }
-        skipOnFailure(log, "switch the alerts on", file, [&] { instance->setAlerts(true); });
-        skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
-    }
-    host.setWaitCursor(false);
+    WorkbookVisit visit;
+    visit.path = path;
+    visit.eachWorkbook = [&](sheet::Workbook& book) { deleteMatching(host, book, name, file); };
+    visit.save = true;
+    visit.alertsOff = true;
+    visit.waitCursor = [&host](bool on) { host.setWaitCursor(on); };
+    visitWorkbook(host.office(), host.failures(), visit);
 }
 
 void SaveMatrix(Host& host, std::string_view name, const fs::path& path, const DMatrix& m) {

@@ -3,13 +3,11 @@
 #include "converter/convert/QuarloMOD.h"
 #include "converter/convert/ScorLines.h"
 #include "converter/convert/ScorText.h"
-#include "converter/convert/Sheets.h"
-#include "platform/spreadsheet/Spreadsheet.h"
+#include "base/workbook/WorkbookFrame.h"
 
 #include <QFile>
 
 #include <array>
-#include <memory>
 #include <string>
 #include <tuple>
 
@@ -212,31 +210,19 @@ private:
 }  // namespace
 
 void ScorToWorkbook(ConvertContext& context, const QString& path) {
-    zefo::FailureLog& log = context.failures;
     const std::string file = path.toStdString();
-    const std::filesystem::path templ = TemplatePath(context.dataFolder);
-    FromScor convert(log, file);
-    std::unique_ptr<sheet::Instance> instance;
-    zefo::skipOnFailure(log, "start the spreadsheet application", file,
-                        [&] { instance = context.office.newInstance(); });
-    if (instance) {
-        bool opened = zefo::skipOnFailure(log, "open the template", templ.string(),
-                                          [&] { instance->open(templ); });
-        std::vector<sheet::Workbook*> books;
-        if (opened)
-            zefo::skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
-        for (sheet::Workbook* book : books) {
-            std::vector<sheet::Sheet*> sheets;
-            zefo::skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
-            for (sheet::Sheet* s : sheets)
-                if (IsSheet(*s, "main")) convert.mainSheet(*s, context.view.previewText());
-            for (sheet::Sheet* s : sheets)
-                if (IsSheet(*s, "flows")) convert.flowsSheet(*s);
-            zefo::skipOnFailure(log, "save the workbook", file,
-                                [&] { book->saveAs(QFile::encodeName(path).toStdString()); });
-        }
-        zefo::skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
-    }
+    FromScor convert(context.failures, file);
+    // The template is opened and saved under the new name; it stays as it is.
+    zefo::WorkbookVisit visit;
+    visit.path = TemplatePath(context.dataFolder);
+    visit.file = file;
+    visit.openStep = "open the template";
+    visit.openFile = visit.path.string();
+    visit.passes = {{"main", "convert into the sheet main",
+                     [&](sheet::Sheet& s) { convert.mainSheet(s, context.view.previewText()); }},
+                    {"flows", "convert into the sheet flows", [&](sheet::Sheet& s) { convert.flowsSheet(s); }}};
+    visit.saveAs = std::filesystem::path(QFile::encodeName(path).toStdString());
+    zefo::visitWorkbook(context.office, context.failures, visit);
 }
 
 }  // namespace QuarloMOD

@@ -2,15 +2,14 @@
 // and lays the SCOR text out line by line in the preview box.
 #include "converter/convert/QuarloMOD.h"
 #include "converter/convert/ScorText.h"
-#include "converter/convert/Sheets.h"
 #include "base/core/CellValue.h"
 #include "base/core/Checked.h"
+#include "base/workbook/WorkbookFrame.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 
 #include <QFile>
 
 #include <array>
-#include <memory>
 #include <string>
 
 namespace QuarloMOD {
@@ -167,24 +166,12 @@ void WorkbookToScor(ConvertContext& context, const QString& path) {
 
     QString out;
     ToScor convert(log, file, path, out);
-    std::unique_ptr<sheet::Instance> instance;
-    zefo::skipOnFailure(log, "start the spreadsheet application", file,
-                        [&] { instance = context.office.newInstance(); });
-    if (instance) {
-        zefo::skipOnFailure(log, "open the workbook", file,
-                            [&] { instance->open(QFile::encodeName(path).toStdString()); });
-        std::vector<sheet::Workbook*> books;
-        zefo::skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
-        for (sheet::Workbook* book : books) {
-            std::vector<sheet::Sheet*> sheets;
-            zefo::skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
-            for (sheet::Sheet* s : sheets)
-                if (IsSheet(*s, "main")) convert.mainSheet(*s);
-            for (sheet::Sheet* s : sheets)
-                if (IsSheet(*s, "flows")) convert.flowsSheet(*s);
-        }
-        zefo::skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
-    }
+    zefo::WorkbookVisit visit;
+    visit.path = QFile::encodeName(path).toStdString();
+    visit.file = file;
+    visit.passes = {{"main", "convert the sheet main", [&](sheet::Sheet& s) { convert.mainSheet(s); }},
+                    {"flows", "convert the sheet flows", [&](sheet::Sheet& s) { convert.flowsSheet(s); }}};
+    zefo::visitWorkbook(context.office, log, visit);
     view.setPreviewText(out);
     view.repaintPreview();
     view.setWaitCursor(false);

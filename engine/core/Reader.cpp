@@ -3,8 +3,8 @@
 #include "base/core/CellValue.h"
 #include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
+#include "base/workbook/WorkbookFrame.h"
 
-#include <memory>
 #include <string>
 
 namespace QuarloMOD {
@@ -73,43 +73,31 @@ void readFlows(Host& host, sheet::Sheet& sh, const std::string& file) {
 void ReadNetworkXls(Host& host, const std::filesystem::path& path) {
     FailureLog& log = host.failures();
     const std::string file = path.string();
-    host.setWaitCursor(true);
-
-    std::unique_ptr<sheet::Instance> instance;
-    skipOnFailure(log, "start the spreadsheet application", file,
-                  [&] { instance = host.office().newInstance(); });
-    if (instance) {
-        bool opened = skipOnFailure(log, "open the workbook", file, [&] { instance->open(path); });
-        std::vector<sheet::Workbook*> books;
-        skipOnFailure(log, "list the open workbooks", file, [&] { books = instance->workbooks(); });
-        bool sawMain = false, sawFlows = false;
-        for (sheet::Workbook* book : books) {
-            std::vector<sheet::Sheet*> sheets;
-            skipOnFailure(log, "list the sheets", file, [&] { sheets = book->sheets(); });
-            // Two passes: the counts of "main" bound the read of "flows".
-            for (sheet::Sheet* s : sheets)
-                if (sheet::sameSheetName(s->name(), "main")) {
-                    sawMain = true;
-                    readMain(host, *s, file);
-                }
-            for (sheet::Sheet* s : sheets)
-                if (sheet::sameSheetName(s->name(), "flows")) {
-                    sawFlows = true;
-                    readFlows(host, *s, file);
-                }
-        }
-        if (opened && !sawMain) log.add("read the network", file, "the workbook has no sheet \"main\"");
-        if (opened && sawMain && !sawFlows)
+    bool sawMain = false, sawFlows = false;
+    WorkbookVisit visit;
+    visit.path = path;
+    // Two passes: the counts of "main" bound the read of "flows".
+    visit.passes = {{"main", "read the sheet main", [&](sheet::Sheet& s) {
+                         sawMain = true;
+                         readMain(host, s, file);
+                     }},
+                    {"flows", "read the sheet flows", [&](sheet::Sheet& s) {
+                         sawFlows = true;
+                         readFlows(host, s, file);
+                     }}};
+    visit.waitCursor = [&host](bool on) { host.setWaitCursor(on); };
+    visit.showWait = true;
+    // The flow matrix shows while the instance still runs, whatever was read.
+    visit.beforeQuit = [&](const VisitOutcome& outcome) {
+        if (outcome.opened && !sawMain) log.add("read the network", file, "the workbook has no sheet \"main\"");
+        if (outcome.opened && sawMain && !sawFlows)
             log.add("read the flows", file, "the workbook has no sheet \"flows\"; the flows are all 0");
-    }
-
-    skipOnFailure(log, "show the flow matrix", file, [&] {
-        host.showMatrix(G::Flow, G::CompName, "Transfer",
-                        "Transfer Matrix: flows from row-Compartment to column-Compartment", true);
-    });
-    if (instance)
-        skipOnFailure(log, "quit the spreadsheet application", file, [&] { instance->quit(); });
-    host.setWaitCursor(false);
+        skipOnFailure(log, "show the flow matrix", file, [&] {
+            host.showMatrix(G::Flow, G::CompName, "Transfer",
+                            "Transfer Matrix: flows from row-Compartment to column-Compartment", true);
+        });
+    };
+    visitWorkbook(host.office(), log, visit);
 }
 
 }  // namespace QuarloMOD

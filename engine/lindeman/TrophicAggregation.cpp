@@ -3,9 +3,7 @@
 #include "engine/lindeman/Lindeman.h"
 #include "engine/lindeman/LindemanSheet.h"
 #include "engine/matrix/Matrix.h"
-#include "platform/spreadsheet/Spreadsheet.h"
-
-#include <memory>
+#include "base/workbook/WorkbookFrame.h"
 
 namespace Lindeman {
 
@@ -85,16 +83,15 @@ void TrophicAggregation(zefo::Host& host, const DMatrix& x, const std::filesyste
         for (int j = 1; j <= nLiving; ++j) TrophDist(r, j) = living(r, j);
     for (int j = nLiving + 1; j <= n; ++j) TrophDist(n, j) = 1.0;
 
-    // No failure handling: a failing step leaves the instance to be dropped
-    // without a save, so a half-written sheet never reaches the file.
-    std::unique_ptr<sheet::Instance> instance = host.office().newInstance();
-    instance->open(path);
-    for (sheet::Workbook* book : instance->workbooks()) {
-        for (sheet::Sheet* s : book->sheets())
-            if (sheet::sameSheetName(s->name(), "Lindeman")) writeLindemanSheet(host, *s);
-        book->save();
-    }
-    instance->quit();
+    // No failure handling: a failing step ends the frame and leaves the
+    // instance to be dropped without a save, so a half-written sheet never
+    // reaches the file.
+    zefo::WorkbookVisit visit;
+    visit.path = path;
+    visit.passes = {{"Lindeman", "write the sheet Lindeman", [&](sheet::Sheet& s) { writeLindemanSheet(host, s); }}};
+    visit.save = true;
+    visit.skipFailures = false;
+    zefo::visitWorkbook(host.office(), host.failures(), visit);
 }
 
 }  // namespace Lindeman
