@@ -1,5 +1,7 @@
 #include "app/QtHost.h"
 
+#include "app/Arrange.h"
+#include "app/MessageBox.h"
 #include "app/frmDebugP.h"
 #include "app/frmFeedback.h"
 #include "app/frmMatrixOut.h"
@@ -9,7 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiArea>
-#include <QMessageBox>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -32,6 +34,9 @@ void QtHost::showMatrix(const zefo::DMatrix& values, const zefo::TextArray& name
                         std::string_view title, bool maximised) {
     auto* viewer = new frmMatrixOut;
     area_->addSubWindow(viewer);
+    // Its normal place, taken up when the user restores it (or when it is
+    // shown maximised and restored): made minimised, it has had none.
+    viewer->setGeometry(zefo::arrange::newChildPlace(*area_, placed_++));
     try {
         viewer->InitMatr(values, names, text(caption), text(title));
     } catch (...) {
@@ -72,7 +77,13 @@ void QtHost::unloadProgress() {
     }
 }
 
-void QtHost::setProgressText(std::string_view s) { loadProgress()->setStepText(text(s)); }
+// The text is painted at once: the step it announces may not yield (a large
+// save), and the next yield may come too soon after the last to pump events.
+void QtHost::setProgressText(std::string_view s) {
+    frmFeedback* window = loadProgress();
+    window->setStepText(text(s));
+    window->txtFdBk()->viewport()->repaint();
+}
 
 void QtHost::showProgress() {
     frmFeedback* window = loadProgress();
@@ -85,6 +96,8 @@ frmDebugP* QtHost::loadCycleLog() {
         debugLog_ = new frmDebugP;
         area_->addSubWindow(debugLog_);
         debugLog_->show();
+        // Wholly inside the client area, however the area placed it.
+        debugLog_->setGeometry(zefo::arrange::keepInside(debugLog_->geometry(), area_->viewport()->rect()));
     }
     return debugLog_;
 }
@@ -97,8 +110,7 @@ void QtHost::showCycleLog() {
 void QtHost::appendCycleLog(std::string_view s) { loadCycleLog()->append(text(s)); }
 
 void QtHost::messageBox(std::string_view s) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Zefo"), text(s), QMessageBox::Ok, owner_);
-    box.exec();
+    zefo::showMessage(owner_, QStringLiteral("Zefo"), text(s));
 }
 
 void QtHost::yield() {
@@ -125,5 +137,6 @@ sheet::Office& QtHost::office() {
 void QtHost::setOffice(std::unique_ptr<sheet::Office> office) { office_ = std::move(office); }
 
 std::filesystem::path QtHost::dataFolder() const {
+    if (!dataFolder_.empty()) return dataFolder_;
     return std::filesystem::path(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")).toStdString());
 }

@@ -54,6 +54,8 @@ public:
 
     // Replaces the office (tests: an in-memory one).
     void setOffice(std::unique_ptr<sheet::Office> office);
+    // Replaces the data folder beside the program (tests).
+    void setDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
 private:
     frmDebugP* loadCycleLog();
@@ -65,6 +67,8 @@ private:
     std::unique_ptr<sheet::Office> office_;
     zefo::FailureLog failures_;
     QElapsedTimer sincePump_;
+    std::filesystem::path dataFolder_;  // empty: the one beside the program
+    int placed_ = 0;  // viewers placed so far, for the cascade of new ones
     bool interrupted_ = false;
     bool waitCursor_ = false;
 };

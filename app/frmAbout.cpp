@@ -1,5 +1,7 @@
 #include "app/frmAbout.h"
 
+#include "app/MessageBox.h"
+
 #include "app/Links.h"
 #include "app/Picture.h"
 #include "base/window/Twips.h"
@@ -9,7 +11,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -160,7 +161,5 @@ void frmAbout::StartSysInfo() {
     // The program is started by its path with no arguments, never through
     // a shell; a path that names no program fails here.
     if (found && !path.isEmpty() && QProcess::startDetached(path, {})) return;
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Zefo"),
-                    QStringLiteral("System Information Is Unavailable At This Time"), QMessageBox::Ok, this);
-    box.exec();
+    zefo::showMessage(this, QStringLiteral("Zefo"), QStringLiteral("System Information Is Unavailable At This Time"));
 }

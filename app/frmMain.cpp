@@ -1,6 +1,9 @@
 #include "app/frmMain.h"
 #include "platform/settings/UserSettings.h"
 
+#include "app/Arrange.h"
+#include "app/MenuStyle.h"
+#include "app/MessageBox.h"
 #include "app/Picture.h"
 #include "base/window/Twips.h"
 #include "app/frmAbout.h"
@@ -12,21 +15,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 
 #include <array>
 
@@ -96,6 +98,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), dlgCommonDialog_(this) 
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A maximised window (the flow matrix as a network opens) stays so when
+    // another child opens or is activated; the new one keeps its own state.
+    mdiArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(mdiArea_);
     host_ = std::make_unique<QtHost>(mdiArea_, this);
     createMenus();
@@ -107,13 +112,17 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), dlgCommonDialog_(this) 
 frmMain::~frmMain() = default;
 
 void frmMain::createMenus() {
+    auto* menuStyle = new zefo::MenuStyle;
+    menuStyle->setParent(this);
     QMenu* menu = nullptr;
     for (const MenuRow& row : kMenus) {
         if (row.menu) {
             menu = menuBar()->addMenu(QString::fromLatin1(row.menuCaption));
             menu->setObjectName(QString::fromLatin1(row.menu));
-            // Leading and repeated separator lines stay, as in the table.
+            // Leading and repeated separator lines stay, as in the table,
+            // and are drawn where the platform's style would hide them.
             menu->setSeparatorsCollapsible(false);
+            menu->setStyle(menuStyle);
         }
         QAction* item = nullptr;
         if (QLatin1String(row.caption) == QLatin1String("-")) {
@@ -301,44 +310,39 @@ void frmMain::tbToolBar_ButtonClick(const QString& key) {
     }
 }
 
-void frmMain::mnuWindowCascade_Click() { mdiArea_->cascadeSubWindows(); }
-
-namespace {
-
-// The visible children that are not minimised, in the order of the area.
-QList<QMdiSubWindow*> tileable(QMdiArea* area) {
-    QList<QMdiSubWindow*> out;
-    for (QMdiSubWindow* child : area->subWindowList())
-        if (child->isVisible() && !child->isMinimized()) out << child;
-    return out;
-}
-
-// Horizontal tiling stacks full-width strips; vertical tiling puts
-// full-height columns side by side. Fixed-size windows keep their size.
-void tile(QMdiArea* area, bool horizontal) {
-    const QList<QMdiSubWindow*> children = tileable(area);
-    if (children.isEmpty()) return;
-    const QRect r = area->viewport()->rect();
-    const int k = int(children.size());
-    for (int i = 0; i < k; ++i) {
-        QMdiSubWindow* child = children[i];
-        if (child->isMaximized()) child->showNormal();
-        const QRect place = horizontal ? QRect(0, r.height() * i / k, r.width(), r.height() * (i + 1) / k - r.height() * i / k)
-                                       : QRect(r.width() * i / k, 0, r.width() * (i + 1) / k - r.width() * i / k, r.height());
-        if (child->minimumSize() == child->maximumSize()) child->move(place.topLeft());
-        else child->setGeometry(place);
-    }
-}
-
-}  // namespace
-
-void frmMain::mnuWindowTileHorizontal_Click() { tile(mdiArea_, true); }
-void frmMain::mnuWindowTileVertical_Click() { tile(mdiArea_, false); }
+void frmMain::mnuWindowCascade_Click() { zefo::arrange::cascade(*mdiArea_); }
+void frmMain::mnuWindowTileHorizontal_Click() { zefo::arrange::tile(*mdiArea_, true); }
+void frmMain::mnuWindowTileVertical_Click() { zefo::arrange::tile(*mdiArea_, false); }
 
 void frmMain::mnuHelpContents_Click() {
-    // Nothing is reported when the document is missing or nothing opens it.
+    // The desktop's opener (xdg-open) is started with the path as its one
+    // argument; it ends when the document is open or with a code that says
+    // why not. The user is told which file could not be opened and why.
     const QString pdf = QDir(QString::fromStdString(host_->dataFolder().string())).filePath(QStringLiteral("ZEFO_QR.pdf"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    const auto tell = [this, pdf](const QString& why) {
+        zefo::showMessage(this, QStringLiteral("Zefo"), QStringLiteral("The quick reference could not be opened:\n") + pdf,
+                          why);
+    };
+    if (!QFileInfo::exists(pdf)) {
+        tell(QStringLiteral("The file is missing."));
+        return;
+    }
+    auto* opener = new QProcess(this);
+    connect(opener, &QProcess::errorOccurred, this, [opener, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        tell(QStringLiteral("The program that opens documents (xdg-open) could not be started: ") + opener->errorString());
+        opener->deleteLater();
+    });
+    connect(opener, &QProcess::finished, this, [opener, tell](int code, QProcess::ExitStatus status) {
+        opener->deleteLater();
+        if (status == QProcess::NormalExit && code == 0) return;
+        tell(status != QProcess::NormalExit ? QStringLiteral("The program that opens documents (xdg-open) crashed.")
+             : code == 3 ? QStringLiteral("No program to show PDF documents is installed.")
+             : code == 2 ? QStringLiteral("The file could not be found or read.")
+             : code == 4 ? QStringLiteral("The program that shows PDF documents failed to open it.")
+                         : QStringLiteral("xdg-open ended with code %1.").arg(code));
+    });
+    opener->start(QStringLiteral("xdg-open"), {pdf});
 }
 
 void frmMain::mnuHelpAbout_Click() {
@@ -363,11 +367,10 @@ void frmMain::focusProgress() { host_->focusProgress(); }
 void frmMain::unloadProgress() { host_->unloadProgress(); }
 
 void frmMain::showComplete(const std::string& failures) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ZEFO Analysis"), QStringLiteral("Complete!"),
-                    QMessageBox::Ok, this);
-    if (!failures.empty())
-        box.setInformativeText(QStringLiteral("Some steps failed and were skipped:\n\n") + QString::fromStdString(failures));
-    box.exec();
+    zefo::showMessage(this, QStringLiteral("ZEFO Analysis"), QStringLiteral("Complete!"),
+                      failures.empty() ? QString()
+                                       : QStringLiteral("Some steps failed and were skipped:\n\n") +
+                                             QString::fromStdString(failures));
 }
 
 void frmMain::setRunning(bool running) {

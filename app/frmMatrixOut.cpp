@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -130,7 +131,8 @@ void frmMatrixOut::InitMatr(const zefo::DMatrix& values, const zefo::TextArray& 
     MatrFrm_->resizeColumnsToContents();
 
     setWindowTitle(caption);
-    MatrixDescription_->setText(title);
+    title_ = title;
+    showTitle();
     // Shown in the state it was made in, minimised (among the icons of the
     // client area); a caller may change the state afterwards.
     showMinimized();
@@ -155,7 +157,7 @@ Qt::Alignment frmMatrixOut::gridAlignment(int row, int col) const {
     return a.value<Qt::Alignment>();
 }
 
-QString frmMatrixOut::titleText() const { return MatrixDescription_->text(); }
+QString frmMatrixOut::titleText() const { return title_; }
 
 bool frmMatrixOut::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) layoutClient();
@@ -169,6 +171,23 @@ void frmMatrixOut::layoutClient() {
     if (w <= 0 || h <= 0 || isMinimized()) return;
     const auto x = [w](double units) { return int(std::lround(units * w / 100.0)); };
     const auto y = [h](double units) { return int(std::lround(units * h / 100.0)); };
-    MatrixDescription_->setGeometry(0, 0, x(kTitleWidth), y(kTitleHeight));
-    MatrFrm_->setGeometry(x(kGridLeft), y(kGridTop), x(kGridWidth), y(kGridHeight));
+    // The title band is a share of the height, but never lower than one line
+    // of its text: in a low window (tiled, say) the grid moves down instead
+    // of running under the title.
+    const int band = std::max(y(kTitleHeight), MatrixDescription_->fontMetrics().height() + 2);
+    const int gridTop = std::max(y(kGridTop), band + 1);
+    MatrixDescription_->setGeometry(0, 0, x(kTitleWidth), band);
+    MatrFrm_->setGeometry(x(kGridLeft), gridTop, x(kGridWidth), std::max(0, std::min(y(kGridHeight), h - gridTop)));
+    showTitle();
+}
+
+void frmMatrixOut::showTitle() {
+    // A title wider than its label is cut at its end, not at both sides, and
+    // shown whole in the tooltip.
+    const QFontMetrics metrics = MatrixDescription_->fontMetrics();
+    const int room = std::max(0, MatrixDescription_->width() - 4);
+    const bool fits = metrics.horizontalAdvance(title_) <= room;
+    MatrixDescription_->setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    MatrixDescription_->setText(fits ? title_ : metrics.elidedText(title_, Qt::ElideRight, room));
+    MatrixDescription_->setToolTip(fits ? QString() : title_);
 }

@@ -43,6 +43,7 @@ public:
     QString gridText(int row, int col) const;
     Qt::Alignment gridAlignment(int row, int col) const;
 
+    // The title line as given (the label may show it shortened).
     QString titleText() const;
     QLabel* MatrixDescription() const { return MatrixDescription_; }
     QTableView* MatrFrm() const { return MatrFrm_; }
@@ -53,11 +54,14 @@ private:
     void Form_Load();
     // Resize handler: title band and grid in per cent of the client area.
     void layoutClient();
+    // The title line in MatrixDescription, cut to the label's width.
+    void showTitle();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     zefo::DMatrix Matr_;
     zefo::TextArray MatrNames_;
     short MatrSize_ = 0;
+    QString title_;
 
     QWidget* client_ = nullptr;
     QLabel* MatrixDescription_ = nullptr;

@@ -18,6 +18,8 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 titles << box->windowTitle();
                 texts << box->text();
+                informative << box->informativeText();
+                widths << box->width();
                 buttons << int(box->standardButtons());
                 box->accept();
             }
@@ -27,6 +29,8 @@ public:
 
     QStringList titles;
     QStringList texts;
+    QStringList informative;
+    QList<int> widths;  // as the box was shown
     QList<int> buttons;
 
 private:

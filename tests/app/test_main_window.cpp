@@ -10,9 +10,10 @@
 #include "engine/core/GlobalVar.h"
 #include "platform/spreadsheet/MemoryOffice.h"
 
-#include <QDesktopServices>
+#include <QFile>
 #include <QDialog>
 #include <QMdiArea>
+#include <QStyle>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,20 +56,45 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir settingsDir_;
-    QList<QUrl>* opened_ = nullptr;
+    QTemporaryDir dataDir_;
+    QTemporaryDir openerDir_;
+    QByteArray path_ = qgetenv("PATH");
 
-public slots:
-    // Stands in for the desktop's handler of local files.
-    void openUrl(const QUrl& url) {
-        if (opened_) *opened_ << url;
+    // Puts an xdg-open first on the path that notes the file it was asked to
+    // open and ends with `code`; with code -1 there is no xdg-open at all.
+    // Returns the file of its notes.
+    QString fakeOpener(int code) {
+        const QString script = openerDir_.filePath(QStringLiteral("xdg-open"));
+        const QString notes = openerDir_.filePath(QStringLiteral("opened.txt"));
+        QFile::remove(script);
+        QFile::remove(notes);
+        if (code < 0) {
+            qputenv("PATH", openerDir_.path().toLocal8Bit());
+            return notes;
+        }
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly)) return notes;
+        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit %2\n").arg(notes).arg(code).toLocal8Bit());
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", openerDir_.path().toLocal8Bit() + ':' + path_);
+        return notes;
+    }
+    static QStringList openedFiles(const QString& notes) {
+        QFile file(notes);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLocal8Bit(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(settingsDir_.isValid());
+        QVERIFY(settingsDir_.isValid() && dataDir_.isValid() && openerDir_.isValid());
+        QFile pdf(dataDir_.filePath(QStringLiteral("ZEFO_QR.pdf")));
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
     }
     void init() { zefoSettings().clear(); }
+    void cleanup() { qputenv("PATH", path_); }
 
     // Each command as a user reaches it, by its menu and caption (and its
     // shortcut), does what it promises; the separator lines, leading ones
@@ -85,9 +111,8 @@ private slots:
             asked << r.title;
             return std::optional<QString>();
         });
-        QList<QUrl> opened;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
-        opened_ = &opened;
+        const QString opened = fakeOpener(0);
+        form.host().setDataFolder(dataDir_.path().toStdString());
         QStringList modals;  // titles of the modal windows that came up, each closed
         QTimer closer;
         closer.setInterval(5);
@@ -138,8 +163,7 @@ private slots:
         QVERIFY(children[0]->height() < area.height());
 
         choose("&Help", "&Quick Reference");
-        QCOMPARE(opened.size(), 1);
-        QVERIFY(opened[0].toLocalFile().endsWith(QStringLiteral("/data/ZEFO_QR.pdf")));
+        QTRY_COMPARE(openedFiles(opened), QStringList{dataDir_.filePath(QStringLiteral("ZEFO_QR.pdf"))});
         choose("&Help", "&About ");
         QCOMPARE(modals.last(), QStringLiteral("About Z.E.F.O."));
 
@@ -153,11 +177,21 @@ private slots:
             QVERIFY2(menu, qPrintable(caption));
             menu->popup(form.mapToGlobal(QPoint(0, 0)));
             QVERIFY(QTest::qWaitForWindowExposed(menu));
+            // A separator is drawn when its place holds a line clearly
+            // darker than the menu around it.
+            const QImage image = menu->grab().toImage();
             int drawn = 0;
             for (QAction* item : menu->actions())
                 if (item->isSeparator()) {
                     QVERIFY(!item->isEnabled());
-                    if (menu->actionGeometry(item).height() > 0) ++drawn;
+                    const QRect r = menu->actionGeometry(item);
+                    int lightest = 0, darkest = 255;
+                    for (int y = r.top(); y <= r.bottom(); ++y) {
+                        const int gray = qGray(image.pixel(r.center().x(), y));
+                        lightest = std::max(lightest, gray);
+                        darkest = std::min(darkest, gray);
+                    }
+                    if (r.height() > 2 && lightest - darkest >= 80) ++drawn;
                 }
             QCOMPARE(drawn, count);
             if (caption == "&Network Analysis" || caption == "&Window")
@@ -168,7 +202,77 @@ private slots:
 
         choose("&File", "E&xit");
         QVERIFY(QTest::qWaitFor([&] { return !form.isVisible(); }));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(modals.size(), 2);  // no message came up on the way
+    }
+
+    // Help > Quick Reference tells the user which file could not be opened
+    // and why; a document that opens brings no message.
+    void quickReferenceSaysWhyItCannotOpen_data() {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("openerCode");  // -1: no opener installed
+        QTest::addColumn<QString>("why");
+        QTest::newRow("opens") << true << 0 << QString();
+        QTest::newRow("file missing") << false << 0 << "The file is missing.";
+        QTest::newRow("no PDF viewer") << true << 3 << "No program to show PDF documents is installed.";
+        QTest::newRow("viewer fails") << true << 4 << "The program that shows PDF documents failed to open it.";
+        QTest::newRow("no opener") << true << -1 << "could not be started";
+    }
+    void quickReferenceSaysWhyItCannotOpen() {
+        QFETCH(bool, present);
+        QFETCH(int, openerCode);
+        QFETCH(QString, why);
+        QTemporaryDir data;
+        const QString pdf = data.filePath(QStringLiteral("ZEFO_QR.pdf"));
+        if (present) {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString opened = fakeOpener(openerCode);
+        frmMain form;
+        form.host().setDataFolder(data.path().toStdString());
+        ModalCatcher catcher;
+        form.mnuHelpContents_Click();
+        if (why.isEmpty()) {
+            QTRY_COMPARE(openedFiles(opened), QStringList{pdf});
+            QTest::qWait(50);
+            QVERIFY(catcher.texts.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(catcher.texts.size(), 1);
+        QCOMPARE(catcher.titles[0], QStringLiteral("Zefo"));
+        QVERIFY2(catcher.texts[0].contains(pdf), qPrintable(catcher.texts[0]));
+        QVERIFY2(catcher.informative[0].contains(why), qPrintable(catcher.informative[0]));
+    }
+
+    // "Complete!" is wide enough for the window manager to show its title
+    // "ZEFO Analysis" whole beside the title bar's buttons, with or without
+    // a list of failures; at a larger font too.
+    void completeBoxShowsItsTitle_data() {
+        QTest::addColumn<qreal>("points");
+        QTest::newRow("usual font") << qreal(0);
+        QTest::newRow("larger font") << qreal(16);
+    }
+    void completeBoxShowsItsTitle() {
+        QFETCH(qreal, points);
+        const QFont before = QApplication::font();
+        if (points > 0) {
+            QFont larger = before;
+            larger.setPointSizeF(points);
+            QApplication::setFont(larger);
+        }
+        frmMain form;
+        ModalCatcher catcher;
+        form.showComplete("");
+        form.showComplete("write the sheet Lindeman (/tmp/out.xls): no such sheet");
+        QApplication::setFont(before);
+        QCOMPARE(catcher.titles, (QStringList{"ZEFO Analysis", "ZEFO Analysis"}));
+        QFont bold = points > 0 ? QFont(before.family(), int(points)) : before;
+        bold.setBold(true);
+        QMdiSubWindow probe;
+        const int buttons = 3 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &probe);
+        for (int width : catcher.widths)
+            QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("ZEFO Analysis")) + buttons,
+                     qPrintable(QString::number(width)));
     }
 
     void toolBarHasItsKeysAndTooltips() {

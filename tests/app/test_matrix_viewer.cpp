@@ -1,12 +1,18 @@
 // The matrix viewer: the number format "0.0000E+00;;0" in the user's locale,
 // the "i- name" headings and alignments, the private copy, the layout in per
-// cent, and what a viewer of a matrix that was never allocated does.
+// cent, what a viewer of a matrix that was never allocated does, and the
+// viewers of a run restored, cascaded and tiled.
 #include "app/QtHost.h"
+#include "app/frmMain.h"
 #include "app/frmMatrixOut.h"
 
 #include <QLabel>
 #include <QLocale>
+#include <QHeaderView>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QtTest>
 
@@ -24,6 +30,29 @@ DMatrix matrix3() {
     return m;
 }
 
+// A 20-compartment matrix, enough rows to fill any window.
+DMatrix matrix20() {
+    DMatrix m(0, 20, 0, 20);
+    for (int i = 1; i <= 20; ++i) m(i, 21 - i) = i;
+    return m;
+}
+TextArray names20() {
+    TextArray n(0, 20);
+    for (int i = 1; i <= 20; ++i) n(i) = "Compartment " + std::to_string(i);
+    return n;
+}
+
+// The viewer shows its title line whole above its grid, and the grid at
+// least `rows` rows of values below its heading.
+bool usable(frmMatrixOut* v, int rows) {
+    QTableView* grid = v->MatrFrm();
+    QLabel* title = v->MatrixDescription();
+    const bool titleClear = title->height() >= title->fontMetrics().height() && grid->y() > title->geometry().bottom();
+    const int shown = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+    if (!titleClear || shown < rows) qWarning("%s: grid %d rows, title %d high", qPrintable(v->windowTitle()), shown, title->height());
+    return titleClear && shown >= rows;
+}
+
 TextArray names3() {
     TextArray n(0, 3);
     n(1) = "Plants";
@@ -37,7 +66,13 @@ TextArray names3() {
 class TestMatrixViewer : public QObject {
     Q_OBJECT
 
+    QTemporaryDir settingsDir_;
+
 private slots:
+    void initTestCase() {
+        QVERIFY(settingsDir_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+    }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
     void formatsValues_data() {
@@ -151,6 +186,9 @@ private slots:
         QCOMPARE(area.subWindowList().size(), 3);
     }
 
+    // A tall enough window lays out in per cent of its client area; a low
+    // one (tiled, say) keeps one line of title above the grid, and a title
+    // wider than the window is cut at its end and shown whole in the tooltip.
     void laysOutInPerCentAndNotWhenMinimised() {
         QMdiArea area;
         area.resize(900, 700);
@@ -159,18 +197,91 @@ private slots:
         area.addSubWindow(viewer);
         viewer->InitMatr(matrix3(), names3(), QStringLiteral("V"), QStringLiteral("title"));
         viewer->showNormal();
-        viewer->widget()->resize(400, 200);
+        viewer->widget()->resize(400, 500);
         QCoreApplication::processEvents();
         const QRect grid = viewer->MatrFrm()->geometry();
-        QCOMPARE(grid, QRect(0, 12, 380, 186));  // 95 % by 93 % below a 6 % band
+        QCOMPARE(grid, QRect(0, 30, 380, 465));  // 95 % by 93 % below a 6 % band
         QCOMPARE(viewer->MatrixDescription()->width(), 392);
         viewer->showMinimized();
         QCoreApplication::processEvents();
         QCOMPARE(viewer->MatrFrm()->geometry(), grid);
+
         viewer->showNormal();
         viewer->widget()->resize(200, 100);
         QCoreApplication::processEvents();
-        QCOMPARE(viewer->MatrFrm()->geometry(), QRect(0, 6, 190, 93));
+        QLabel* title = viewer->MatrixDescription();
+        QVERIFY(title->height() >= title->fontMetrics().height());
+        QVERIFY(viewer->MatrFrm()->y() > title->geometry().bottom());
+        QVERIFY(viewer->MatrFrm()->geometry().bottom() < 100);
+
+        const QString wide = QStringLiteral("Transfer Matrix: flows from row-Compartment to column-Compartment");
+        viewer->InitMatr(matrix3(), names3(), QStringLiteral("V"), wide);
+        viewer->showNormal();
+        viewer->widget()->resize(200, 100);
+        QCoreApplication::processEvents();
+        QVERIFY2(title->text().startsWith(QStringLiteral("Transfer")), qPrintable(title->text()));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
+        QCOMPARE(title->toolTip(), wide);
+        QCOMPARE(viewer->titleText(), wide);
+    }
+
+    // The windows of a run as the user finds them: the flow matrix
+    // maximised as it was read, a viewer per result minimised. Restored,
+    // cascaded or tiled, each shows its title above a grid of several rows,
+    // and a size the user gives a viewer is kept.
+    void viewersRestoreCascadeAndTileUsable() {
+        frmMain form;
+        form.resize(1000, 800);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QtHost& host = form.host();
+        QMdiArea* area = form.mdiArea();
+        host.showMatrix(matrix20(), names20(), "Transfer", "Transfer Matrix: flows from row-Compartment to column-Compartment", true);
+        for (int i = 0; i < 12; ++i) {
+            host.showMatrix(matrix20(), names20(), "Result " + std::to_string(i), "Matrix", false);
+            if (i == 4) {
+                host.setProgressText("... working");
+                host.showProgress();
+                host.focusProgress();
+            }
+        }
+        host.unloadProgress();
+        QCoreApplication::processEvents();
+        QList<frmMatrixOut*> viewers;
+        for (QMdiSubWindow* child : area->subWindowList()) viewers << qobject_cast<frmMatrixOut*>(child);
+        QCOMPARE(viewers.size(), 13);
+        QVERIFY(viewers[0]->isMaximized());
+        QVERIFY(usable(viewers[0], 10));
+        for (int i = 1; i < 13; ++i) QVERIFY(viewers[i]->isMinimized());
+
+        // Restored: the usual share of the client area, each a step further.
+        viewers[3]->showNormal();
+        viewers[4]->showNormal();
+        QCoreApplication::processEvents();
+        QVERIFY(viewers[0]->isMaximized());
+        QVERIFY(usable(viewers[3], 5));
+        QVERIFY(viewers[3]->width() >= area->viewport()->width() / 2);
+        QVERIFY(viewers[4]->pos() != viewers[3]->pos());
+        QVERIFY(area->viewport()->rect().contains(viewers[4]->geometry()));
+        // The size the user gives it stays through minimising and restoring.
+        viewers[3]->setGeometry(40, 30, 420, 330);
+        viewers[3]->showMinimized();
+        viewers[3]->showNormal();
+        QCOMPARE(viewers[3]->geometry(), QRect(40, 30, 420, 330));
+
+        form.mnuWindowCascade_Click();
+        QCoreApplication::processEvents();
+        for (frmMatrixOut* v : viewers) {
+            QVERIFY2(!v->isMinimized() && !v->isMaximized(), qPrintable(v->windowTitle()));
+            QVERIFY2(usable(v, 5), qPrintable(v->windowTitle()));
+            QVERIFY(area->viewport()->rect().contains(v->geometry()));
+        }
+        for (bool horizontal : {true, false}) {
+            if (horizontal) form.mnuWindowTileHorizontal_Click();
+            else form.mnuWindowTileVertical_Click();
+            QCoreApplication::processEvents();
+            for (frmMatrixOut* v : viewers) QVERIFY2(usable(v, 2), qPrintable(v->windowTitle()));
+        }
     }
 };
 

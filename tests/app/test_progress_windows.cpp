@@ -8,8 +8,19 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
+
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
 
 class TestProgressWindows : public QObject {
     Q_OBJECT
@@ -88,6 +99,43 @@ private slots:
         QVERIFY(!progress->isMaximized());
         QCOMPARE(progress->size(), progress->sizeHint());
         QVERIFY(progress->x() >= 0 && progress->y() >= 0);
+    }
+
+    // A text set is painted before the step it announces, even when that
+    // step does not yield and the last yield was too recent to pump events.
+    void progressTextIsPaintedAtOnce() {
+        QMdiArea area;
+        area.resize(800, 400);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QtHost host(&area, &area);
+        host.loadProgress();
+        QCoreApplication::processEvents();
+        PaintCounter paints;
+        host.progressWindow()->txtFdBk()->viewport()->installEventFilter(&paints);
+        host.yield();
+        host.setProgressText("... Saving Partial Feeding Matrix in Excel");
+        QVERIFY(paints.count > 0);
+        const int before = paints.count;
+        host.yield();  // throttled: no events pumped
+        host.setProgressText("... Partial Host Matrix");
+        QVERIFY(paints.count > before);
+    }
+
+    // The cycle log opens wholly inside the client area, also in a main
+    // window smaller than the log's own size.
+    void cycleLogOpensInsideTheClientArea() {
+        QMdiArea area;
+        area.resize(420, 380);
+        area.show();
+        QtHost host(&area, &area);
+        host.loadProgress();
+        host.showMatrix(zefo::DMatrix(0, 1, 0, 1), zefo::TextArray(0, 1), "Transfer", "", true);
+        host.showCycleLog();
+        QCoreApplication::processEvents();
+        QVERIFY2(area.viewport()->rect().contains(host.cycleLogWindow()->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(host.cycleLogWindow()->x()).arg(host.cycleLogWindow()->y())
+                                .arg(host.cycleLogWindow()->width()).arg(host.cycleLogWindow()->height())));
     }
 
     void cycleLogKeepsItsTextUntilClosed() {
