@@ -6,6 +6,7 @@
 #include "engine/core/GlobalVar.h"
 #include "engine/cycles/LoopFindB.h"
 #include "engine/cycles/NexusFind.h"
+#include "engine/cycles/SearchDriver.h"
 #include "support/DiscardingOffice.h"
 #include "support/RecordingHost.h"
 #include "support/ScorFixture.h"
@@ -117,6 +118,17 @@ void networkx(const char* net, const QString& folder) {
     line("networkx", net, cycles, s, false);
 }
 
+// The cost of one line of the cycle log (status line and message), which a
+// network with few cycles and many pruning lines pays on nearly every step.
+void logLines() {
+    zefo::test::RecordingHost host;
+    cycles::SearchLog log(host, Clock::now());
+    constexpr int kLines = 200000;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kLines; ++i) log.log(i, "DELETED - PIT - 1\t7");
+    std::printf("%-12s %-26s %9.3f us per line\n", "log line", "status and message", seconds(t0) / kLines * 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +138,7 @@ int main(int argc, char** argv) {
     std::printf("cores: %u; time limit per run %.0f s\n", std::thread::hardware_concurrency(), kLimitSeconds);
     // An optional argument names the one network to run.
     const QStringList args = app.arguments();
+    if (args.size() <= 1 || args[1] == QLatin1String("log")) logLines();
     for (const Network& net : kNetworks) {
         if (args.size() > 1 && args[1] != QLatin1String(net.name)) continue;
         zefo::test::loadScor(zefo::test::scorFixture(net.name));

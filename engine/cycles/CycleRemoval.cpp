@@ -26,18 +26,15 @@ struct ListedArc {
     std::int32_t number = 0;
 };
 
-// Writes cells of one sheet (or of none, when the spreadsheet application did
-// not start), counting the rows that could not be written and recording them
-// once instead of once per lost row.
+// Writes rows of cells of one sheet (or of none, when the spreadsheet
+// application did not start). Every row that cannot be written counts to one
+// entry of the failure log, which names the first such row and its reason
+// and counts them all.
 class SheetRows {
 public:
-    SheetRows(FailureLog& log, std::string step, std::string file, sheet::Sheet* sheet,
-              std::string unit)
+    SheetRows(FailureLog& log, std::string step, std::string file, sheet::Sheet* sheet)
         : log_(log), step_(std::move(step)), file_(std::move(file)), sheet_(sheet),
-          unit_(std::move(unit)) {}
-    ~SheetRows() { finish(); }
-    SheetRows(const SheetRows&) = delete;
-    SheetRows& operator=(const SheetRows&) = delete;
+          key_(FailureLog::key(step_, file_)) {}
 
     // Writes one row's cells (texts as texts, numbers as numbers). A row past
     // the sheet's last row fails in every cell; later rows lie further down
@@ -45,7 +42,7 @@ public:
     template <class... Cells>
     void row(int r, int firstCol, const Cells&... cells) {
         if (!sheet_) return lose(r, "the spreadsheet application did not start");
-        if (pastEnd_) return lose(r, reason_);
+        if (pastEnd_) return lose(r, pastEndReason_);
         int col = firstCol;
         int failed = 0;
         std::string why;
@@ -60,50 +57,38 @@ public:
         };
         (put(cells), ...);
         if (failed == 0) return;
-        if (failed == static_cast<int>(sizeof...(Cells)) && sizeof...(Cells) > 1) pastEnd_ = true;
+        if (failed == static_cast<int>(sizeof...(Cells)) && sizeof...(Cells) > 1) {
+            pastEnd_ = true;
+            pastEndReason_ = why;
+        }
         lose(r, why);
-    }
-    void finish() {
-        if (lost_ == 0) return;
-        log_.add(step_, file_,
-                 std::to_string(lost_) + " " + unit_ + (lost_ == 1 ? "" : "s") +
-                     " could not be written, the first in row " + std::to_string(firstLost_) +
-                     ": " + reason_);
-        lost_ = 0;
     }
 
 private:
-    void lose(int r, const std::string& why) {
-        if (lost_++ == 0) {
-            firstLost_ = r;
-            reason_ = why;
-        }
+    void lose(int r, std::string_view why) {
+        log_.add(key_, step_, file_, [&] { return "a row could not be written, the first is row " + std::to_string(r) + ": " + std::string(why); });
     }
 
     FailureLog& log_;
     std::string step_;
     std::string file_;
     sheet::Sheet* sheet_;
-    std::string unit_;
-    long long lost_ = 0;
-    int firstLost_ = 0;
-    std::string reason_;
+    FailureLog::Key key_;
     bool pastEnd_ = false;
+    std::string pastEndReason_;
 };
 
 constexpr std::string_view kShareStep = "compute the shares of the cycles of a nexus";
 
-// The working data of one removal and its steps 4, 6 and 7.
+// The working data of one removal: its set-up, its passes and its residual sheet.
 class Removal {
 public:
     Removal(zefo::Host& host, const zefo::DMatrix& input, std::filesystem::path path)
         : host_(host), input_(input), path_(std::move(path)), file_(path_.string()),
-          n_(input.ubound1()), index_(StoredCycles, n_),
+          n_(input.ubound1()), resid_(input), index_(StoredCycles, n_),
           removed_(StoredCycles.size(), 0) {
-        // Step 4: the residual starts as the input; every nonzero element,
-        // diagonal and negative ones included, is listed in row-major order.
-        NDim = static_cast<std::int16_t>(n_);
-        Resid = input;
+        // The residual starts as the input; every nonzero element, diagonal
+        // and negative ones included, is listed in row-major order.
         for (int i = 1; i <= n_; ++i)
             for (int j = 1; j <= n_; ++j)
                 if (input(i, j) != 0) arcs_.push_back({i, j, cycles::arcNumber(n_, i, j)});
@@ -118,12 +103,11 @@ public:
 
     void setInstance(sheet::Instance* instance) { instance_ = instance; }
 
-    // Step 6: the removal passes, writing one row per removed cycle to
+    // The removal passes, writing one row per removed cycle to
     // `sheet` (none when the spreadsheet application did not start).
     void passes(sheet::Sheet* sheet, std::string_view sheetName) {
         FailureLog& log = host_.failures();
-        SheetRows rows(log, "write the cycle rows of the sheet " + std::string(sheetName), file_, sheet,
-                       "cycle row");
+        SheetRows rows(log, "write the cycle rows of the sheet " + std::string(sheetName), file_, sheet);
         FileSteps dbFailure(log, CycConn.file().string());
         FileSteps shareFailure(log, file_);
         skipOnFailure(log, "mark the removed cycles in the cycle database", CycConn.file().string(),
@@ -131,7 +115,7 @@ public:
         try {
             for (std::size_t pass = 0; pass < arcs_.size(); ++pass) {
                 onePass(rows, dbFailure, shareFailure);
-                if (openLong_ == 0) break;  // step 6.6: no cycle longer than one arc is left
+                if (openLong_ == 0) break;  // the stop test: no cycle longer than one arc is left
             }
         } catch (...) {
             try {
@@ -144,32 +128,34 @@ public:
                       [&] { CycConn.commit(); });
     }
 
-    // Step 7: the residual flows and the aggregated cycles; the diagonal is
-    // written as it is.
+    // The residual sheet: the residual flows and the aggregated cycles; the
+    // diagonal is written as it is.
     void residualSheet(sheet::Sheet* sheet, std::string_view sheetName) {
-        SheetRows rows(host_.failures(), "write the sheet " + std::string(sheetName), file_, sheet,
-                       "cell");
-        const int n = NDim;
+        SheetRows rows(host_.failures(), "write the sheet " + std::string(sheetName), file_, sheet);
+        const int n = n_;
         rows.row(2, 1, std::string_view("Residual Flows"));
         for (int i = 1; i <= n; ++i) rows.row(3, i + 1, std::string_view(name(i)));
         for (int i = 1; i <= n; ++i) {
             rows.row(i + 3, 1, std::string_view(name(i)));
-            for (int j = 1; j <= n; ++j) rows.row(i + 3, j + 1, Resid(i, j));
+            for (int j = 1; j <= n; ++j) rows.row(i + 3, j + 1, resid_(i, j));
         }
         rows.row(n + 5, 1, std::string_view("Aggregated Cycles"));
         for (int i = 1; i <= n; ++i) rows.row(n + 6, i + 1, std::string_view(name(i)));
         for (int i = 1; i <= n; ++i) {
             rows.row(n + 6 + i, 1, std::string_view(name(i)));
-            for (int j = 1; j <= n; ++j) rows.row(n + 6 + i, j + 1, input_(i, j) - Resid(i, j));
+            for (int j = 1; j <= n; ++j) rows.row(n + 6 + i, j + 1, input_(i, j) - resid_(i, j));
         }
     }
+
+    // The residual after the passes, its positive diagonal not yet cleared.
+    zefo::DMatrix& residual() { return resid_; }
 
 private:
     const std::string& name(int i) const { return names_[static_cast<std::size_t>(i)]; }
 
-    // Steps 6.1 to 6.5 of one pass.
+    // One pass: the weak arc, its nexus, and the weak arc dropped from the list.
     void onePass(SheetRows& rows, FileSteps& dbFailure, FileSteps& shareFailure) {
-        // 6.1 The weak arc: the first listed arc is the candidate, and an arc
+        // The weak arc: the first listed arc is the candidate, and an arc
         // replaces it only when its residual is strictly smaller. With the
         // smallest residual of all listed arcs, no subtraction of its nexus
         // can take another residual below zero.
@@ -177,7 +163,7 @@ private:
         double weakResid = 0.0;
         for (const ListedArc& a : arcs_) {
             if (a.from == 0) continue;
-            const double r = Resid(a.from, a.to);
+            const double r = resid_(a.from, a.to);
             if (!weak || r < weakResid) {
                 weak = &a;
                 weakResid = r;
@@ -187,30 +173,30 @@ private:
         const int weakFrom = weak ? weak->from : 0;
         const int weakTo = weak ? weak->to : 0;
 
-        // 6.2 The nexus: the cycles through the weak arc not yet removed.
+        // The nexus: the cycles through the weak arc not yet removed.
         nexus_.clear();
         for (std::uint32_t k : index_.cyclesThrough(weakNumber))
             if (!removed_[k]) nexus_.push_back(k);
 
         if (!nexus_.empty()) readNexus(weakNumber, weakFrom, weakTo, weakResid, rows, dbFailure, shareFailure);
 
-        // 6.5 Drop the weak arc from the list.
+        // Drop the weak arc from the list, yielding after every entry.
         for (ListedArc& a : arcs_) {
             if (a.number == weakNumber) a.from = a.to = 0;
             host_.yield();
         }
     }
 
-    // Step 6.3: every cycle of the nexus gets its probability from the
+    // The nexus: every cycle of it gets its probability from the
     // residuals and inflows at the start of the pass, is marked removed and
     // written; only then are the shares subtracted.
     void readNexus(std::int32_t weakNumber, int weakFrom, int weakTo, double weakResid,
                    SheetRows& rows, FileSteps& dbFailure, FileSteps& shareFailure) {
-        // 6.3.2 Residual inflow of every compartment, summed over s = 1..n in order.
+        // Residual inflow of every compartment, summed over s = 1..n in order.
         inflow_.assign(static_cast<std::size_t>(n_) + 1, 0.0);
         for (int t = 1; t <= n_; ++t) {
             double sum = 0.0;
-            for (int s = 1; s <= n_; ++s) sum += Resid(s, t);
+            for (int s = 1; s <= n_; ++s) sum += resid_(s, t);
             inflow_[static_cast<std::size_t>(t)] = sum;
         }
         const std::string weakText = name(weakFrom) + "-> " + name(weakTo) + "-> ";
@@ -238,7 +224,7 @@ private:
                 // (the plain minimum makes that the usual case), so only a
                 // nonzero weak arc makes it a failure worth reporting.
                 if (in != 0.0)
-                    probability = probability * Resid(from, to) / in;
+                    probability = probability * resid_(from, to) / in;
                 else if (weakResid != 0.0)
                     shareFailure.add(kShareStep, "division by a residual inflow of zero left out of a cycle's probability");
                 pathText_ += name(from);
@@ -256,7 +242,7 @@ private:
             rows.row(sheetRow_, 1, std::string_view(pathText_), std::string_view(weakText), value,
                      static_cast<double>(cycle.size()));
         }
-        // 6.3.5 The shares add up to the weak arc's residual; a zero sum is
+        // The shares add up to the weak arc's residual; a zero sum is
         // left out of the division, as the failed division is skipped.
         for (double& share : shares_) {
             if (sum != 0.0)
@@ -266,11 +252,11 @@ private:
                 if (weakResid != 0.0) shareFailure.add(kShareStep, "division by a sum of probabilities of zero left out");
             }
         }
-        // 6.3.6 Subtract each cycle's share from every arc of the cycle.
+        // Subtract each cycle's share from every arc of the cycle.
         for (std::size_t k = 0; k < nexus_.size(); ++k) {
             const auto cycle = StoredCycles.cycle(nexus_[k]);
             for (std::size_t m = 0; m < cycle.size(); ++m)
-                Resid(cycle[m], cycle[(m + 1) % cycle.size()]) -= shares_[k];
+                resid_(cycle[m], cycle[(m + 1) % cycle.size()]) -= shares_[k];
         }
     }
 
@@ -279,6 +265,7 @@ private:
     std::filesystem::path path_;
     std::string file_;
     int n_;
+    zefo::DMatrix resid_;             // the residual flows, published to Resid at the end
     cycles::ArcIndex index_;
     std::vector<char> removed_;       // in step with cycrem's removed = 'T'
     std::size_t openLong_ = 0;        // cycles longer than one arc still 'F'
@@ -293,7 +280,7 @@ private:
     sheet::Instance* instance_ = nullptr;
 };
 
-// Step 1: opens the cycle database afresh and empties cycrem, in the data
+// Opens the cycle database afresh and empties cycrem, in the data
 // folder or, when that cannot take it, in the user's application data folder.
 // While another program holds the database the progress text says so and the
 // run waits, yielding. A damaged file that had to be rebuilt is recorded.
@@ -350,7 +337,7 @@ void RemoveCycles(zefo::Host& host, const zefo::DMatrix& input, zefo::DMatrix& o
                                                 "sheets were skipped: ") + e.what());
     }
 
-    // Step 3: without a stored cycle the input is the result; no workbook, no window.
+    // Without a stored cycle the input is the result; no workbook, no window.
     if (StoredCount == 0) {
         output = input;
         return;
@@ -358,7 +345,7 @@ void RemoveCycles(zefo::Host& host, const zefo::DMatrix& input, zefo::DMatrix& o
 
     Removal removal(host, input, path);
 
-    // Step 5: the workbook, visited for the cycle sheet and then the residual sheet.
+    // The workbook, visited for the cycle sheet and then the residual sheet.
     const bool started = zefo::visitSheets(
         host, path,
         {{cycleSheet, "remove the cycles", [&](sheet::Sheet& s) { removal.passes(&s, s.name()); }},
@@ -371,12 +358,17 @@ void RemoveCycles(zefo::Host& host, const zefo::DMatrix& input, zefo::DMatrix& o
         removal.residualSheet(nullptr, residualSheet);
     }
 
-    // Steps 8 to 11: the viewer shows the residual before its diagonal is cleared.
+    // The viewer shows the residual before its positive diagonal is cleared;
+    // the cleared residual is the result and the module's Resid.
+    zefo::DMatrix& resid = removal.residual();
     skipOnFailure(log, "show the residual flows", "",
-                  [&] { host.showMatrix(Resid, GlobalVar::CompName, "Removed", "Removed"); });
-    for (int i = 1; i <= NDim; ++i)
-        if (Resid(i, i) > 0) Resid(i, i) = 0;
-    output = Resid;
+                  [&] { host.showMatrix(resid, GlobalVar::CompName, "Removed", "Removed"); });
+    const int n = input.ubound1();
+    for (int i = 1; i <= n; ++i)
+        if (resid(i, i) > 0) resid(i, i) = 0;
+    output = resid;
+    NDim = static_cast<std::int16_t>(n);
+    Resid = std::move(resid);
     CycConn.close();
 }
 

@@ -1,10 +1,5 @@
 #include "engine/cycles/CycleSearch.h"
 
-#include <QDate>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QTime>
-
 #include <stdexcept>
 
 namespace cycles {
@@ -83,41 +78,6 @@ Plan makePlan(const zefo::Array2<std::uint8_t>& adj, int n) {
         prune(plan.out, in, n, alive, plan.pitsAfter[static_cast<std::size_t>(s)]);
     }
     return plan;
-}
-
-std::string elapsedText(std::chrono::steady_clock::duration elapsed) {
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(elapsed).count();
-    const auto days = ms / 86'400'000;
-    const QLocale locale;
-    // The long time format without its time-zone part: a duration has none.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt{1,4}\\b")));
-    format = format.trimmed();
-    const QTime time = QTime(0, 0).addMSecs(static_cast<int>(ms % 86'400'000));
-    QString text = locale.toString(time, format);
-    // A day or more shows the date as well, counted from the platform's day zero.
-    if (days > 0)
-        text = locale.toString(QDate(1899, 12, 30).addDays(days), QLocale::ShortFormat) +
-               QLatin1Char(' ') + text;
-    return text.toStdString();
-}
-
-std::string SearchLog::status() const {
-    return elapsedText(std::chrono::steady_clock::now() - start_) + "\tNo Loops:" +
-           std::to_string(count_);
-}
-
-void SearchLog::log(std::string_view message) {
-    std::string text = "\r\n" + status() + "\r\n";
-    text += message;
-    host_.appendCycleLog(text);
-}
-
-std::string histogramText(const zefo::Array1<std::int32_t>& lengths, int n) {
-    std::string text;
-    for (int i = 1; i <= n; ++i) text += std::to_string(i) + "-" + std::to_string(lengths(i)) + "\t";
-    return text;
 }
 
 }  // namespace cycles

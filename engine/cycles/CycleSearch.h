@@ -3,32 +3,20 @@
 // pruning of compartments that cannot lie on a cycle, then a depth-first
 // search from each start compartment n, n-1, ..., 1 over the compartments
 // still present, removing the start and pruning again after each search.
-// They differ only in what they do with a found cycle and whose module data
-// they keep.
 //
 // The removal and pruning sequence depends on the arcs alone, never on what
 // a search finds, so it is worked out first (Plan). The searches from the
-// different start compartments are then independent and run on worker
-// threads, while the calling thread replays the log, the counts and the
-// yields in exactly the order of one single-threaded pass.
+// different start compartments are then independent; SearchPool.h runs them
+// on worker threads and SearchDriver.h replays their log, counts and yields
+// in the order of one single-threaded pass.
 #pragma once
 
 #include "base/core/Array.h"
-#include "engine/core/Host.h"
 
-#include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
-#include <functional>
-#include <limits>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -42,18 +30,21 @@ constexpr int kWords = 5;  // 64-bit words of a compartment set: bits 0..319
 // Throws a clear error when n compartments are more than the analyses handle.
 void checkSize(int n);
 
-// A set of compartments 1..316 as bits (bit 0 unused).
-struct NodeSet {
-    std::uint64_t w[kWords] = {};
+// A set of compartments as bits over W 64-bit words (bit 0 unused). The
+// search works on as few words as the network needs; the plan keeps all five.
+template <int W>
+struct Bits {
+    std::uint64_t w[W] = {};
     void set(int i) { w[i >> 6] |= std::uint64_t{1} << (i & 63); }
     void reset(int i) { w[i >> 6] &= ~(std::uint64_t{1} << (i & 63)); }
     bool test(int i) const { return (w[i >> 6] >> (i & 63)) & 1U; }
-    bool intersects(const NodeSet& o) const {
+    bool intersects(const Bits& o) const {
         std::uint64_t m = 0;
-        for (int k = 0; k < kWords; ++k) m |= w[k] & o.w[k];
+        for (int k = 0; k < W; ++k) m |= w[k] & o.w[k];
         return m != 0;
     }
 };
+using NodeSet = Bits<kWords>;  // compartments 1..316
 
 // The arcs of one search run and its deterministic removal sequence.
 struct Plan {
@@ -72,30 +63,6 @@ struct Plan {
 
 // Builds the plan from an arc matrix (0..n by 0..n, used 1..n).
 Plan makePlan(const zefo::Array2<std::uint8_t>& adj, int n);
-
-// The elapsed time as the log shows it: the platform's default text of a
-// date-time value, which under one day is the time of day alone in the
-// user's time format.
-std::string elapsedText(std::chrono::steady_clock::duration elapsed);
-
-// The cycle log of one search run: every call appends a status line (elapsed
-// time, TAB, "No Loops:" and the count) and then the message, each after CR LF.
-class SearchLog {
-public:
-    SearchLog(zefo::Host& host, const std::int32_t& count,
-              std::chrono::steady_clock::time_point start)
-        : host_(host), count_(count), start_(start) {}
-    void log(std::string_view message);
-    std::string status() const;
-
-private:
-    zefo::Host& host_;
-    const std::int32_t& count_;
-    std::chrono::steady_clock::time_point start_;
-};
-
-// The length histogram line: "1-c<TAB>2-c<TAB>..." for lengths 1..n.
-std::string histogramText(const zefo::Array1<std::int32_t>& lengths, int n);
 
 // Johnson-style depth-first search from one start compartment over W words
 // of compartment bits. It visits successors in increasing order exactly as a
@@ -165,12 +132,7 @@ public:
     }
 
 private:
-    struct Set {
-        std::uint64_t w[W] = {};
-        void set(int i) { w[i >> 6] |= std::uint64_t{1} << (i & 63); }
-        void reset(int i) { w[i >> 6] &= ~(std::uint64_t{1} << (i & 63)); }
-        bool test(int i) const { return (w[i >> 6] >> (i & 63)) & 1U; }
-    };
+    using Set = Bits<W>;
     struct Frame {
         int v = 0;
         int next = 0;  // the next successor number to try
@@ -235,144 +197,6 @@ decltype(auto) withWords(int n, F&& f) {
         case 3: return f(std::integral_constant<int, 4>{});
         default: return f(std::integral_constant<int, 5>{});
     }
-}
-
-// Runs the searches of the given start compartments on worker threads, in
-// that order, and hands each result to the calling thread on request.
-template <class Result>
-class SearchPool {
-public:
-    using Work = std::function<void(int s, Result& out, const std::atomic<bool>& stop)>;
-
-    // threads <= 0: one per core. makeWork is called once per worker thread
-    // (each worker owns its own search state).
-    SearchPool(const std::vector<int>& order, int n, int threads,
-               const std::function<Work()>& makeWork)
-        : order_(order), position_(static_cast<std::size_t>(n) + 1, 0),
-          results_(static_cast<std::size_t>(n) + 1), done_(static_cast<std::size_t>(n) + 1, 0) {
-        for (std::size_t i = 0; i < order_.size(); ++i) position_[idx(order_[i])] = i;
-        unsigned count = threads > 0 ? static_cast<unsigned>(threads)
-                                     : std::max(1U, std::thread::hardware_concurrency());
-        if (count > order_.size()) count = static_cast<unsigned>(order_.size());
-        threads_.reserve(count);
-        try {
-            for (unsigned t = 0; t < count; ++t)
-                threads_.emplace_back([this, makeWork] { worker(makeWork); });
-        } catch (...) {
-            stopAll();
-            throw;
-        }
-    }
-    ~SearchPool() { stopAll(); }
-    SearchPool(const SearchPool&) = delete;
-    SearchPool& operator=(const SearchPool&) = delete;
-
-    // Waits for the result of s, calling idle (the host's yield) about every
-    // 10 ms meanwhile. The failure of a search is rethrown when its start
-    // compartment's turn comes, after every earlier search has been handed
-    // over whole, as one thread would have met it.
-    Result& wait(int s, const std::function<void()>& idle) {
-        std::unique_lock lock(mutex_);
-        const auto ready = [&] { return done_[idx(s)] || (error_ && position_[idx(s)] >= failedAt_); };
-        for (;;) {
-            if (done_[idx(s)]) return results_[idx(s)];
-            if (ready()) std::rethrow_exception(error_);
-            cv_.wait_for(lock, std::chrono::milliseconds(10));
-            if (ready()) continue;
-            lock.unlock();
-            idle();
-            lock.lock();
-        }
-    }
-    // Frees the memory of a consumed result.
-    void release(int s) {
-        std::lock_guard lock(mutex_);
-        results_[idx(s)] = Result{};
-    }
-    void stopAll() {
-        stop_.store(true);
-        for (auto& t : threads_)
-            if (t.joinable()) t.join();
-    }
-
-private:
-    static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
-    // Takes the next search in order until none is left. A failing search
-    // is kept as the failure of its own start compartment: the searches
-    // before it run on to the end (their results are handed over before the
-    // failure is rethrown), and none after it is started.
-    void worker(const std::function<Work()>& makeWork) {
-        Work work;
-        for (;;) {
-            const std::size_t i = next_.fetch_add(1);
-            if (i >= order_.size() || stop_.load() || i > failedAt_.load()) return;
-            const int s = order_[i];
-            try {
-                if (!work) work = makeWork();
-                Result r{};
-                work(s, r, stop_);
-                std::lock_guard lock(mutex_);
-                results_[idx(s)] = std::move(r);
-                done_[idx(s)] = 1;
-                cv_.notify_all();
-            } catch (...) {
-                std::lock_guard lock(mutex_);
-                if (i < failedAt_.load()) {
-                    failedAt_.store(i);
-                    error_ = std::current_exception();
-                }
-                cv_.notify_all();
-                return;
-            }
-        }
-    }
-
-    std::vector<int> order_;
-    std::vector<std::size_t> position_;  // position_[s]: the place of s in order_
-    std::vector<Result> results_;
-    std::vector<char> done_;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<bool> stop_{false};
-    std::exception_ptr error_;  // the failure of the search at failedAt_
-    std::atomic<std::size_t> failedAt_{std::numeric_limits<std::size_t>::max()};
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<std::thread> threads_;
-};
-
-// Drives one search run on the calling thread in the single-threaded order:
-// self-loops, pruning lines, then per start compartment its "Doing: " line,
-// a yield, the consumption of its search's result, its pruning lines and a
-// yield; at the end the histogram and the last status line. While it waits
-// for the search of s (every earlier one is consumed, so s is the earliest
-// unfinished), mode.progress(s) hands over what that search has found so
-// far, about every 10 ms, so that a long search shows in the log while it
-// runs. Mode supplies Result, makeWork(), selfLoop(i), doingText(s),
-// progress(s), consume(s, result) and lengths().
-template <class Mode>
-void runSearch(zefo::Host& host, const Plan& plan, SearchLog& log, Mode& mode, int threads) {
-    using Result = typename Mode::Result;
-    SearchPool<Result> pool(plan.searchOrder(), plan.n, threads, [&mode] { return mode.makeWork(); });
-    int current = 0;  // the start compartment waited for
-    const std::function<void()> idle = [&host, &mode, &current] {
-        mode.progress(current);
-        host.yield();
-    };
-    for (int i : plan.selfLoops) mode.selfLoop(i);
-    for (const std::string& line : plan.initialPits) log.log(line);
-    for (int s = plan.n; s >= 1; --s) {
-        log.log(mode.doingText(s));
-        host.yield();
-        if (plan.searched(s)) {
-            current = s;
-            mode.consume(s, pool.wait(s, idle));
-            pool.release(s);
-        }
-        for (const std::string& line : plan.pitsAfter[static_cast<std::size_t>(s)]) log.log(line);
-        host.yield();
-    }
-    log.log(histogramText(mode.lengths(), plan.n));
-    log.log(log.status());
 }
 
 }  // namespace cycles

@@ -1,7 +1,7 @@
 #include "engine/cycles/LoopFindB.h"
 
 #include "base/core/Checked.h"
-#include "engine/cycles/CycleSearch.h"
+#include "engine/cycles/SearchDriver.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,25 +16,26 @@ constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kMarkEvery = 100000;  // a blank log line every so many cycles
 
 // What the counting does with the shared search: per start compartment the
-// number of cycles of each length, added to LoopCount and LoopLengths in the
-// single-threaded order on the calling thread. While a search runs, its
+// number of cycles of each length, added to the run's count and lengths in
+// the single-threaded order on the calling thread, and published to
+// LoopCount and LoopLengths when the count ends. While a search runs, its
 // running total is published for the live blank lines of the log; it is
 // published from the search's periodic check rather than per cycle, as an
 // atomic operation per found cycle measurably slows the search.
 class CountMode {
 public:
-    struct Result {};  // the counts are kept in progress_
-    using Work = cycles::SearchPool<Result>::Work;
+    using Work = cycles::SearchPool::Work;
 
     CountMode(const cycles::Plan& plan, cycles::SearchLog& log)
-        : plan_(plan), log_(log), progress_(static_cast<std::size_t>(plan.n) + 1) {}
+        : plan_(plan), log_(log), count_(LoopCount), lengths_(LoopLengths),
+          progress_(static_cast<std::size_t>(plan.n) + 1) {}
 
     // One search state per worker; a found cycle raises its length's count.
     Work makeWork() {
         const cycles::Plan& plan = plan_;
         return cycles::withWords(plan.n, [this, &plan](auto words) -> Work {
             auto searcher = std::make_shared<cycles::Searcher<decltype(words)::value>>(plan.n);
-            return [this, searcher, &plan](int s, Result&, const std::atomic<bool>& stop) {
+            return [this, searcher, &plan](int s, const std::atomic<bool>& stop) {
                 // Counted in plain counters; their total is published from the
                 // search's periodic check, the counts handed over at the end.
                 std::vector<std::uint64_t> lengths(static_cast<std::size_t>(plan.n) + 1, 0);
@@ -69,46 +70,47 @@ public:
     // While the search of s runs: the blank lines of every multiple of
     // 100000 its running count has passed, each after the status line of
     // that count, as a single pass logs them when it gets there.
-    void progress(int s) {
-        const std::int32_t before = LoopCount;
-        mark(std::min(std::int64_t{before} + found(s), kLimit));
-        LoopCount = before;
-    }
+    void progress(int s) { mark(std::min(count_ + found(s), kLimit)); }
     // The search of s has ended: its counts, then they are freed.
-    void consume(int s, Result&) {
+    void consume(int s) {
         std::vector<std::uint64_t> counts = std::move(progress_[idx(s)].lengths);
         std::int64_t total = 0;
         for (std::uint64_t c : counts) total += static_cast<std::int64_t>(c);
-        if (LoopCount + total > kLimit) overflow(s);
+        if (count_ + total > kLimit) overflow(s);
         for (std::size_t len = 1; len < counts.size(); ++len)
             if (counts[len] != 0) add(static_cast<int>(len), static_cast<std::int64_t>(counts[len]));
     }
-    const zefo::Array1<std::int32_t>& lengths() const { return LoopLengths; }
+    std::int64_t count() const { return count_; }
+    const zefo::Array1<std::int32_t>& lengths() const { return lengths_; }
+
+    // The results so far into the module data, where the sheet writer reads them.
+    void publish() {
+        LoopCount = static_cast<std::int32_t>(count_);
+        LoopLengths = lengths_;
+    }
 
 private:
     // Adds c cycles of one length, logging the blank line at each multiple of
     // 100000 passed, with the count the status line had at that cycle.
     // Those already logged while the search ran are not logged again.
     void add(int len, std::int64_t c) {
-        const std::int64_t from = LoopCount;
-        mark(from + c);
-        LoopCount = static_cast<std::int32_t>(from + c);
-        LoopLengths(len) = static_cast<std::int32_t>(LoopLengths(len) + c);
+        mark(count_ + c);
+        count_ += c;
+        lengths_(len) = static_cast<std::int32_t>(lengths_(len) + c);
     }
     // Logs the blank line of every multiple of 100000 up to `upTo` not yet
-    // logged, with LoopCount set to that multiple for its status line.
+    // logged, each after the status line of that multiple.
     void mark(std::int64_t upTo) {
-        for (std::int64_t m = (std::max<std::int64_t>(LoopCount, marked_) / kMarkEvery + 1) * kMarkEvery;
-             m <= upTo; m += kMarkEvery) {
-            LoopCount = static_cast<std::int32_t>(m);
+        for (std::int64_t m = (std::max(count_, marked_) / kMarkEvery + 1) * kMarkEvery; m <= upTo;
+             m += kMarkEvery) {
             marked_ = m;
-            log_.log(" ");
+            log_.log(m, " ");
         }
     }
     // The count of s would pass the 32-bit limit: count the cycles of s in
     // search order up to the limit, as a single pass would, and fail there.
     [[noreturn]] void overflow(int s) {
-        const std::int64_t room = kLimit - LoopCount;
+        const std::int64_t room = kLimit - count_;
         std::vector<std::uint64_t> lengths(static_cast<std::size_t>(plan_.n) + 1, 0);
         std::int64_t taken = 0;
         const std::atomic<bool> never{false};
@@ -146,30 +148,30 @@ private:
 
     const cycles::Plan& plan_;
     cycles::SearchLog& log_;
-    std::vector<Progress> progress_;  // progress_[s]: of the search of s
-    std::int64_t marked_ = 0;     // the last multiple of 100000 logged
+    std::int64_t count_;                  // cycles counted so far
+    zefo::Array1<std::int32_t> lengths_;  // of each length so far
+    std::vector<Progress> progress_;      // progress_[s]: of the search of s
+    std::int64_t marked_ = 0;             // the last multiple of 100000 logged
 };
 
 }  // namespace
 
 void InitLoopSearch(zefo::Host& host, const zefo::DMatrix& matrix) {
-    const int n = matrix.ubound1();
-    cycles::checkSize(n);
-    AdjMatr.redim(0, n, 0, n);
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= matrix.ubound2(); ++j) AdjMatr(i, j) = matrix(i, j) > 0 ? 1 : 0;
-    LoopLengths.redim(0, n);
-    host.showCycleLog();
-    StartTime = std::chrono::steady_clock::now();
-    LoopCount = 0;
+    cycles::setUp(host, matrix, {AdjMatr, LoopLengths, LoopCount, StartTime});
 }
 
 void CountCycles(zefo::Host& host) {
     const int n = AdjMatr.ubound1();
     const cycles::Plan plan = cycles::makePlan(AdjMatr, n);
-    cycles::SearchLog log(host, LoopCount, StartTime);
+    cycles::SearchLog log(host, StartTime);
     CountMode mode(plan, log);
-    cycles::runSearch(host, plan, log, mode, Threads);
+    try {
+        cycles::runSearch(host, plan, log, mode, Threads);
+    } catch (...) {
+        mode.publish();
+        throw;
+    }
+    mode.publish();
     AdjMatr.redim(0, n, 0, n);  // every arc has been removed
 }
 

@@ -1,7 +1,7 @@
 #include "engine/cycles/NexusFind.h"
 
 #include "base/core/Checked.h"
-#include "engine/cycles/CycleSearch.h"
+#include "engine/cycles/SearchDriver.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -23,16 +23,19 @@ constexpr std::size_t kChunkCycles = 4096;   // cycles a worker hands over at a 
 
 // What the enumeration does with the shared search: each start compartment's
 // cycles, in search order, are stored on the calling thread in the order of
-// one single-threaded pass. A worker hands its cycles over in chunks while
-// it searches, so the rows of the earliest unfinished search are stored (and
-// their log lines written) as it goes, and its memory stays bounded.
+// one single-threaded pass, and the count, lengths and cycles in memory are
+// published to the module data when the enumeration ends. A worker hands its
+// cycles over in chunks while it searches, so the rows of the earliest
+// unfinished search are stored (and their log lines written) as it goes.
 class StoreMode {
 public:
-    struct Result {};  // every cycle goes through the chunks
-    using Work = cycles::SearchPool<Result>::Work;
+    using Work = cycles::SearchPool::Work;
 
     StoreMode(zefo::Host& host, const cycles::Plan& plan, cycles::SearchLog& log)
-        : host_(host), plan_(plan), log_(log), slots_(static_cast<std::size_t>(plan.n) + 1) {}
+        : host_(host), plan_(plan), log_(log), count_(StoredCount), lengths_(StoredLengths),
+          cycles_(std::move(StoredCycles)), slots_(static_cast<std::size_t>(plan.n) + 1) {
+        StoredCycles.clear();
+    }
 
     // One search state per worker; found cycles are collected in a chunk,
     // handed over when full and when the search ends.
@@ -40,7 +43,7 @@ public:
         const cycles::Plan& plan = plan_;
         return cycles::withWords(plan.n, [this, &plan](auto words) -> Work {
             auto searcher = std::make_shared<cycles::Searcher<decltype(words)::value>>(plan.n);
-            return [this, searcher, &plan](int s, Result&, const std::atomic<bool>& stop) {
+            return [this, searcher, &plan](int s, const std::atomic<bool>& stop) {
                 Slot& slot = slots_[static_cast<std::size_t>(s)];
                 Chunk chunk;
                 auto handOver = [&slot, &chunk] {
@@ -91,16 +94,24 @@ public:
         }
     }
     // The search of s has ended: the rest of its cycles.
-    void consume(int s, Result&) { progress(s); }
-    const zefo::Array1<std::int32_t>& lengths() const { return StoredLengths; }
+    void consume(int s) { progress(s); }
+    std::int64_t count() const { return count_; }
+    const zefo::Array1<std::int32_t>& lengths() const { return lengths_; }
+
+    // What is stored so far into the module data, where the removal reads it.
+    void publish() {
+        StoredCount = count_;
+        StoredLengths = lengths_;
+        StoredCycles = std::move(cycles_);
+    }
 
 private:
     // Adds one row: idpath "-" and one token "ddddd-" per arc in path order,
     // the arc number n*(from-1)+to with leading zeros. The count rises only
-    // after the row is written, so StoredCount always equals the rows.
+    // after the row is written, so it always equals the rows.
     void store(const std::uint16_t* path, int len) {
         if (!CycConn.isOpen()) throw cycles::DatabaseError("the cycle database is not open");
-        if (StoredCount == std::numeric_limits<std::int32_t>::max())
+        if (count_ == std::numeric_limits<std::int32_t>::max())
             throw zefo::ArithmeticError(
                 "The number of stored cycles passed 2147483647, the largest count it can hold; "
                 "the enumeration stopped there.");
@@ -115,13 +126,13 @@ private:
             p[5] = '-';
             p += 6;
         }
-        CycConn.insert(std::int64_t{StoredCount} + 1,
+        CycConn.insert(std::int64_t{count_} + 1,
                        std::string_view(idpath_.data(), static_cast<std::size_t>(p - idpath_.data())),
                        len);
-        StoredCycles.add(path, len);
-        ++StoredCount;
-        ++StoredLengths(len);
-        if (StoredCount % kMarkEvery == 0) log_.log(" ");
+        cycles_.add(path, len);
+        ++count_;
+        ++lengths_(len);
+        if (count_ % kMarkEvery == 0) log_.log(count_, " ");
     }
 
     // Cycles of one search as one after the other: their compartments and lengths.
@@ -138,6 +149,9 @@ private:
     zefo::Host& host_;
     const cycles::Plan& plan_;
     cycles::SearchLog& log_;
+    std::int32_t count_;                  // rows stored so far
+    zefo::Array1<std::int32_t> lengths_;  // of each length so far
+    cycles::CycleStore cycles_;           // the stored rows' cycles, in row order
     std::vector<Slot> slots_;  // slots_[s]: of the search of s
     std::array<char, 1 + 6 * cycles::kMaxCompartments> idpath_{};
     std::int32_t sinceYield_ = 0;
@@ -146,34 +160,28 @@ private:
 }  // namespace
 
 void InitCycleSearch(zefo::Host& host, const zefo::DMatrix& matrix) {
-    const int n = matrix.ubound1();
-    cycles::checkSize(n);
-    AdjMatr.redim(0, n, 0, n);
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= matrix.ubound2(); ++j) AdjMatr(i, j) = matrix(i, j) > 0 ? 1 : 0;
-    StoredLengths.redim(0, n);
+    cycles::setUp(host, matrix, {AdjMatr, StoredLengths, StoredCount, StartTime});
     StoredCycles.clear();
-    host.showCycleLog();
-    StartTime = std::chrono::steady_clock::now();
-    StoredCount = 0;
 }
 
 void EnumerateCycles(zefo::Host& host) {
     const int n = AdjMatr.ubound1();
     const cycles::Plan plan = cycles::makePlan(AdjMatr, n);
-    cycles::SearchLog log(host, StoredCount, StartTime);
+    cycles::SearchLog log(host, StartTime);
     StoreMode mode(host, plan, log);
     if (CycConn.isOpen()) CycConn.begin();
     try {
         cycles::runSearch(host, plan, log, mode, Threads);
     } catch (...) {
         // Keep what was stored: the table then holds exactly StoredCount rows.
+        mode.publish();
         try {
             CycConn.commit();
         } catch (...) {
         }
         throw;
     }
+    mode.publish();
     CycConn.commit();
     AdjMatr.redim(0, n, 0, n);  // every arc has been removed
 }

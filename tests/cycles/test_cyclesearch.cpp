@@ -2,7 +2,7 @@
 // log lines, stored rows and their order, agreement on real networks.
 #include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
-#include "engine/cycles/CycleSearch.h"
+#include "engine/cycles/SearchPool.h"
 #include "engine/cycles/LoopFindB.h"
 #include "engine/cycles/NexusFind.h"
 #include "support/FlowMatrix.h"
@@ -411,7 +411,7 @@ private slots:
         zefo::test::loadScor(zefo::test::scorFixture("okefenokee_swamp"));
         RecordingHost host;
         host.onYield = [&] {
-            if (NexusFind::StoredCount > 300000) throw zefo::Interrupted{};
+            if (host.cycleLog.find("No Loops:300000\r\n") != std::string::npos) throw zefo::Interrupted{};
         };
         bool interrupted = false;
         try {
@@ -427,30 +427,28 @@ private slots:
 
     // A search that fails on a worker fails at its own start compartment:
     // the searches before it in order come back whole (not cut short), as a
-    // single thread would have finished them, and none after it starts.
+    // single thread would have finished them, and none after it starts. The
+    // searches of 5 and 4 are held until the failure is known to the pool,
+    // so no timing decides what the test sees.
     void failingSearchLeavesEarlierSearchesWhole() {
-        using Pool = cycles::SearchPool<int>;
-        std::atomic<bool> failed{false};
+        std::atomic<bool> release{false};
         std::atomic<int> started{0};
-        Pool pool({5, 4, 3, 2, 1}, 5, 3, [&] {
-            return Pool::Work([&](int s, int& r, const std::atomic<bool>& stop) {
+        int whole[6] = {};
+        cycles::SearchPool pool({5, 4, 3, 2, 1}, 5, 3, [&] {
+            return cycles::SearchPool::Work([&](int s, const std::atomic<bool>& stop) {
                 ++started;
-                if (s == 3) {
-                    failed = true;
-                    throw std::runtime_error("no memory left");
-                }
-                // The searches of 5 and 4 run on past the failure: cut short
-                // by the stop flag they report 0, run to the end 1.
-                while (!failed) std::this_thread::yield();
-                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-                while (!stop.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-                r = stop.load() ? 0 : 1;
+                if (s == 3) throw std::runtime_error("no memory left");
+                while (!release && !stop) std::this_thread::yield();
+                whole[s] = stop ? 0 : 1;  // cut short by the stop flag, or run to the end
             });
         });
         const std::function<void()> idle = [] {};
-        QCOMPARE(pool.wait(5, idle), 1);
-        QCOMPARE(pool.wait(4, idle), 1);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, pool.wait(3, idle));
+        release = true;
+        pool.wait(5, idle);
+        pool.wait(4, idle);
+        QCOMPARE(whole[5], 1);
+        QCOMPARE(whole[4], 1);
         QCOMPARE(started.load(), 3);
     }
 

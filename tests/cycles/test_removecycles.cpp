@@ -206,10 +206,12 @@ private slots:
         NexusFind::RemoveCycles(host, input, output, book(), "CycleAnalysis", "Residual");
         QVERIFY(std::abs(output(2, 1) - 2.8) < 1e-12);
         QCOMPARE(host.viewers.size(), std::size_t{1});
-        QCOMPARE(host.log.size(), std::size_t{3});
+        QCOMPARE(host.log.entries().size(), std::size_t{3});
         const std::string report = host.log.report();
         QVERIFY(report.find("start the spreadsheet application") != std::string::npos);
-        QVERIFY(report.find("2 cycle rows could not be written") != std::string::npos);
+        QVERIFY(report.find("write the cycle rows of the sheet CycleAnalysis (" + book().string() +
+                            "): a row could not be written, the first is row 2: the spreadsheet application did not "
+                            "start [2 times]") != std::string::npos);
         QVERIFY(report.find("write the sheet Residual") != std::string::npos);
     }
 
@@ -327,9 +329,11 @@ private slots:
         const long long lost = removed + 1 - lastRow;
         if (lost > 0) {
             QCOMPARE(office.lastRowWritten["CycleAnalysis"], lastRow);
-            QCOMPARE(host.log.size(), std::size_t{1});
-            QVERIFY(host.log.report().find(std::to_string(lost) + " cycle rows could not be written, the first in row " +
-                                           std::to_string(lastRow + 1)) != std::string::npos);
+            QCOMPARE(host.log.entries().size(), std::size_t{1});
+            const std::string report = host.log.report();
+            QVERIFY(report.find("a row could not be written, the first is row " + std::to_string(lastRow + 1)) !=
+                    std::string::npos);
+            QCOMPARE(host.log.entries().at(0).count, static_cast<std::size_t>(lost));
         } else {
             QVERIFY2(host.log.empty(), host.log.report().c_str());
             QCOMPARE(office.cellsWritten["CycleAnalysis"], 4 * removed);
