@@ -150,7 +150,8 @@ class TestCycleDb : public QObject {
             RecordingHost host;
             bool told = false;
             host.onYield = [&] {
-                if (told || NexusFind::StoredCount < 50000) return;
+                // The blank line of the 100000th stored row: well inside the transaction.
+                if (told || host.cycleLog.find("No Loops:100000\r\n \r\n") == std::string::npos) return;
                 told = true;
                 const char c = 'k';
                 if (::write(ready[1], &c, 1) != 1) ::_exit(4);
