@@ -277,13 +277,22 @@ void frmMain::mnuFileOpen_Click() {
     const std::optional<QString> chosen = dlgCommonDialog_.ShowOpen(QStringLiteral("Open"), QLatin1String(kExcelFilter));
     if (!chosen || chosen->isEmpty()) return;
     const std::string path = chosen->toStdString();
+    // Marked before the read, so a workbook that cannot be opened still
+    // counts as loaded; one whose counts the reader refuses does not, and the
+    // network before it stays the one in memory.
+    const bool wasLoaded = NetLoaded;
     NetLoaded = true;
-    networkPath_ = path;
+    bool loaded = true;
     zefo::skipOnFailure(failures, "Reading the network workbook", path,
-                        [&] { QuarloMOD::ReadNetworkXls(*host_, std::filesystem::path(path)); });
+                        [&] { loaded = QuarloMOD::ReadNetworkXls(*host_, std::filesystem::path(path)); });
+    if (loaded)
+        networkPath_ = path;
+    else
+        NetLoaded = wasLoaded;
     // The reader skips what it cannot read; the user hears of it once.
     if (!failures.empty())
-        host_->messageBox("Some of the network could not be read:\n\n" + failures.report());
+        host_->messageBox((loaded ? "Some of the network could not be read:\n\n" : "The network was not loaded:\n\n") +
+                          failures.report());
 }
 
 void frmMain::mnuFileExit_Click() { close(); }

@@ -5,6 +5,7 @@
 #include "engine/core/GlobalVar.h"
 #include "base/workbook/WorkbookFrame.h"
 
+#include <optional>
 #include <string>
 
 namespace QuarloMOD {
@@ -25,23 +26,82 @@ std::string cellName(int row, int col) {
     return letters + std::to_string(row);
 }
 
-// A count cell read as a 16-bit integer. A negative count or one beyond what
-// the model can hold is refused like an unreadable one: the count of the
-// previous network stays.
-std::int16_t readCount(const sheet::Value& v) {
-    const std::int16_t n = toInt16(cellNumber(v));
-    if (n < 0) throw ArithmeticError("a count of compartments cannot be negative");
-    if (n > kMaxCompartments)
-        throw ArithmeticError("more than " + std::to_string(kMaxCompartments) + " compartments");
-    return n;
+// What a cell holds, for a message: a number as the user's locale writes
+// it, a text in quotes.
+std::string shown(const sheet::Value& v) {
+    if (v.isEmpty()) return "nothing";
+    if (v.isNumber()) return numberText(v.number);
+    return "\"" + v.text + "\"";
 }
 
-void readMain(Host& host, sheet::Sheet& sh, const std::string& file) {
+// The two counts of "main", and why they cannot be used when they cannot.
+struct Counts {
+    std::int16_t n = 0;
+    std::int16_t living = 0;
+    std::string refusal;  // empty when the counts are usable
+};
+
+// A4 and A7 read as 16-bit integers. A count of compartments that is not a
+// number, negative or beyond what the model can hold, and a living count that
+// is not a number or lies outside 0..n, cannot shape a network: the workbook
+// is refused as a whole rather than read into the shape of the network
+// before it.
+Counts readCounts(sheet::Sheet& sh) {
+    Counts c;
+    const sheet::Value a4 = sh.read(4, 1);
+    const sheet::Value a7 = sh.read(7, 1);
+    double n = 0, living = 0;
+    try {
+        n = cellNumber(a4);
+    } catch (const ArithmeticError&) {
+        c.refusal = "cell A4 of sheet main, the number of compartments, holds " + shown(a4) +
+                    ", which is not a number";
+        return c;
+    }
+    if (n < -0.5) {
+        c.refusal = "cell A4 of sheet main holds " + shown(a4) +
+                    ", and the number of compartments cannot be negative";
+        return c;
+    }
+    if (n > kMaxCompartments + 0.5) {
+        c.refusal = "cell A4 of sheet main holds " + shown(a4) + ", and a network has at most " +
+                    std::to_string(kMaxCompartments) + " compartments";
+        return c;
+    }
+    c.n = toInt16(n);
+    try {
+        living = cellNumber(a7);
+    } catch (const ArithmeticError&) {
+        c.refusal = "cell A7 of sheet main, the number of living compartments, holds " + shown(a7) +
+                    ", which is not a number";
+        return c;
+    }
+    if (living < -0.5 || living > c.n + 0.5) {
+        c.refusal = "cell A7 of sheet main holds " + shown(a7) +
+                    " living compartments, but the network has " + std::to_string(c.n) +
+                    " compartments (A4): the living count must lie between 0 and " +
+                    std::to_string(c.n);
+        return c;
+    }
+    c.living = toInt16(living);
+    return c;
+}
+
+// Reads "main" into the model, unless its counts are refused: then the model
+// is left as it was, the title included, and the refusal is returned.
+std::string readMain(Host& host, sheet::Sheet& sh, const std::string& file) {
     FailureLog& log = host.failures();
     auto step = [&](int row, int col) { return "read cell " + cellName(row, col) + " of sheet main"; };
-    skipOnFailure(log, step(2, 1), file, [&] { NetName = cellText(sh.read(2, 1)); });
-    skipOnFailure(log, step(4, 1), file, [&] { G::NComp = readCount(sh.read(4, 1)); });
-    skipOnFailure(log, step(7, 1), file, [&] { G::NLiving = toInt16(cellNumber(sh.read(7, 1))); });
+    std::optional<std::string> title;
+    skipOnFailure(log, step(2, 1), file, [&] { title = cellText(sh.read(2, 1)); });
+    Counts counts;
+    if (!skipOnFailure(log, "read the counts of sheet main", file, [&] { counts = readCounts(sh); }))
+        return "the counts in A4 and A7 of sheet main could not be read";
+    if (!counts.refusal.empty()) return counts.refusal;
+
+    if (title) NetName = *title;
+    G::NComp = counts.n;
+    G::NLiving = counts.living;
     skipOnFailure(log, "size the network model", file, [&] { G::InitArrays(G::NComp); });
 
     // Column B is text; the others are numbers, in the order C, D, E, F, H, I.
@@ -58,6 +118,7 @@ void readMain(Host& host, sheet::Sheet& sh, const std::string& file) {
         for (int r = 10; r <= last; ++r)
             skipOnFailure(log, step(r, c.col), file,
                           [&] { (*c.target)(r - 9) = cellNumber(sh.read(r, c.col)); });
+    return {};
 }
 
 void readFlows(Host& host, sheet::Sheet& sh, const std::string& file) {
@@ -70,34 +131,44 @@ void readFlows(Host& host, sheet::Sheet& sh, const std::string& file) {
 
 }  // namespace
 
-void ReadNetworkXls(Host& host, const std::filesystem::path& path) {
+bool ReadNetworkXls(Host& host, const std::filesystem::path& path) {
     FailureLog& log = host.failures();
+    std::string refusal;
     const std::string file = path.string();
     bool sawMain = false, sawFlows = false;
     WorkbookVisit visit;
     visit.path = path;
-    // Two passes: the counts of "main" bound the read of "flows".
+    // Two passes: the counts of "main" bound the read of "flows", and a
+    // refused "main" leaves the flows unread.
     visit.passes = {{"main", "read the sheet main", [&](sheet::Sheet& s) {
                          sawMain = true;
-                         readMain(host, s, file);
+                         refusal = readMain(host, s, file);
                      }},
                     {"flows", "read the sheet flows", [&](sheet::Sheet& s) {
                          sawFlows = true;
-                         readFlows(host, s, file);
+                         if (refusal.empty()) readFlows(host, s, file);
                      }}};
     visit.waitCursor = [&host](bool on) { host.setWaitCursor(on); };
     visit.showWait = true;
-    // The flow matrix shows while the instance still runs, whatever was read.
+    // The flow matrix shows while the instance still runs, whatever was read;
+    // a refused workbook changed nothing, so there is no new one to show.
     visit.beforeQuit = [&](const VisitOutcome& outcome) {
         if (outcome.opened && !sawMain) log.add("read the network", file, "the workbook has no sheet \"main\"");
-        if (outcome.opened && sawMain && !sawFlows)
+        if (outcome.opened && sawMain && refusal.empty() && !sawFlows)
             log.add("read the flows", file, "the workbook has no sheet \"flows\"; the flows are all 0");
-        skipOnFailure(log, "show the flow matrix", file, [&] {
-            host.showMatrix(G::Flow, G::CompName, "Transfer",
-                            "Transfer Matrix: flows from row-Compartment to column-Compartment", true);
-        });
+        if (!refusal.empty())
+            log.add("read the network", file,
+                    refusal + "; the workbook was not loaded, and " +
+                        (G::Flow.allocated() ? "the network in memory is still the one read before"
+                                             : "no network is loaded"));
+        else
+            skipOnFailure(log, "show the flow matrix", file, [&] {
+                host.showMatrix(G::Flow, G::CompName, "Transfer",
+                                "Transfer Matrix: flows from row-Compartment to column-Compartment", true);
+            });
     };
     visitWorkbook(host.office(), log, visit);
+    return refusal.empty();
 }
 
 }  // namespace QuarloMOD

@@ -377,6 +377,25 @@ private slots:
         QCOMPARE(form.commonDialog().FileName(), missing);
     }
 
+    // A workbook whose counts are refused is not loaded: before any network,
+    // NetLoaded stays False and the message says why.
+    void refusedWorkbookIsNotLoaded() {
+        GlobalVar::Reset();
+        frmMain form;
+        auto office = std::make_unique<sheet::MemoryOffice>();
+        auto& main = office->files["/bad.xls"].add("main");
+        main.cells[{4, 1}] = sheet::Value::of(-2.0);
+        form.host().setOffice(std::move(office));
+        form.commonDialog().setChooser([](const dlgCommonDialog::Request&) { return QStringLiteral("/bad.xls"); });
+        ModalCatcher catcher;
+        form.mnuFileOpen_Click();
+        QVERIFY(!form.NetLoaded);
+        QCOMPARE(catcher.texts.size(), 1);
+        QVERIFY2(catcher.texts[0].contains(QStringLiteral("The network was not loaded")) &&
+                     catcher.texts[0].contains(QStringLiteral("cannot be negative")),
+                 qPrintable(catcher.texts[0]));
+    }
+
     void toolBarDispatchesByKeyWithCase() {
         frmMain form;
         int opened = 0;

@@ -83,21 +83,55 @@ private slots:
         QVERIFY(QString::fromStdString(host.log.report()).contains("C2 of sheet flows"));
     }
 
-    void badCountsKeepThePreviousNetwork() {
+    // A workbook whose counts cannot shape a network is not loaded: the
+    // network read before stays whole (title, counts, names, values, flows,
+    // array shapes), no viewer opens, and the record says why in words.
+    void refusedCountsKeepThePreviousNetwork_data() {
+        QTest::addColumn<int>("row");  // 4 (A4) or 7 (A7)
+        QTest::addColumn<double>("number");
+        QTest::addColumn<QString>("text");  // used instead of the number when not empty
+        QTest::addColumn<QString>("why");
+        QTest::newRow("A4 negative") << 4 << -3.0 << "" << "cannot be negative";
+        QTest::newRow("A4 above the limit") << 4 << 1001.0 << "" << "at most 1000 compartments";
+        QTest::newRow("A4 far above") << 4 << 1e9 << "" << "at most 1000 compartments";
+        QTest::newRow("A4 unreadable") << 4 << 0.0 << "x" << "holds \"x\", which is not a number";
+        QTest::newRow("A7 negative") << 7 << -1.0 << "" << "must lie between 0 and 3";
+        QTest::newRow("A7 above n") << 7 << 4.0 << "" << "must lie between 0 and 3";
+        QTest::newRow("A7 unreadable") << 7 << 0.0 << "many" << "holds \"many\", which is not a number";
+    }
+    void refusedCountsKeepThePreviousNetwork() {
+        QFETCH(int, row);
+        QFETCH(double, number);
+        QFETCH(QString, text);
+        QFETCH(QString, why);
         RecordingHost host;
         host.memory.files["/a.xls"] = network("main", "flows", 2, 1);
-        QuarloMOD::ReadNetworkXls(host, "/a.xls");
-        for (auto bad : {sheet::Value::of(-3.0), sheet::Value::of(std::string("x")),
-                         sheet::Value::of(1e9)}) {
-            auto wb = network("main", "flows", 2, 1);
-            wb.sheets[0].cells[{4, 1}] = bad;
-            host.memory.files["/b.xls"] = wb;
-            host.log.clear();
-            QuarloMOD::ReadNetworkXls(host, "/b.xls");
-            QCOMPARE(int(G::NComp), 2);
-            QCOMPARE(G::Flow.ubound1(), 2);
-            QVERIFY(!host.log.empty());
-        }
+        QVERIFY(QuarloMOD::ReadNetworkXls(host, "/a.xls"));
+        const auto names = G::CompName;
+        const auto biomass = G::Biomass;
+        const auto flow = G::Flow;
+
+        auto wb = network("main", "flows", 3, 2);
+        wb.sheets[0].cells[{2, 1}] = sheet::Value::of(std::string("Other net"));
+        wb.sheets[0].cells[{row, 1}] =
+            text.isEmpty() ? sheet::Value::of(number) : sheet::Value::of(text.toStdString());
+        for (auto& [cell, value] : wb.sheets[0].cells)
+            if (cell.first >= 10 && value.isNumber()) value.number += 1000;
+        host.memory.files["/b.xls"] = wb;
+        host.log.clear();
+        QVERIFY(!QuarloMOD::ReadNetworkXls(host, "/b.xls"));
+
+        QCOMPARE(QuarloMOD::NetName, std::string("Test net"));
+        QCOMPARE(int(G::NComp), 2);
+        QCOMPARE(int(G::NLiving), 1);
+        QVERIFY(G::CompName == names);
+        QVERIFY(G::Biomass == biomass);
+        QVERIFY(G::Flow == flow);
+        QCOMPARE(G::ExtFlow.ubound1(), 5);
+        QCOMPARE(host.viewers.size(), std::size_t(1));  // only that of the first network
+        const std::string report = host.log.report();
+        QVERIFY2(report.find(why.toStdString()) != std::string::npos, report.c_str());
+        QVERIFY2(report.find("the workbook was not loaded") != std::string::npos, report.c_str());
     }
 
     void missingWorkbookOrSheetIsReported() {
@@ -121,6 +155,7 @@ private slots:
         RecordingHost host;
         auto wb = network("main", "flows", 2, 2);
         wb.sheets[0].cells.erase({4, 1});
+        wb.sheets[0].cells.erase({7, 1});  // 0 living of 0: a living count of 2 would be refused
         host.memory.files["/e.xls"] = wb;
         QuarloMOD::ReadNetworkXls(host, "/e.xls");
         QCOMPARE(int(G::NComp), 0);
