@@ -41,50 +41,44 @@ struct Counts {
     std::string refusal;  // empty when the counts are usable
 };
 
+// The number a count cell holds, or none when it holds no number.
+std::optional<double> countNumber(const sheet::Value& v) {
+    try {
+        return cellNumber(v);
+    } catch (const ArithmeticError&) {
+        return std::nullopt;
+    }
+}
+
 // A4 and A7 read as 16-bit integers. A count of compartments that is not a
 // number, negative or beyond what the model can hold, and a living count that
 // is not a number or lies outside 0..n, cannot shape a network: the workbook
 // is refused as a whole rather than read into the shape of the network
-// before it.
+// before it. The bounds allow the halves that round into them.
 Counts readCounts(sheet::Sheet& sh) {
-    Counts c;
     const sheet::Value a4 = sh.read(4, 1);
     const sheet::Value a7 = sh.read(7, 1);
-    double n = 0, living = 0;
-    try {
-        n = cellNumber(a4);
-    } catch (const ArithmeticError&) {
-        c.refusal = "cell A4 of sheet main, the number of compartments, holds " + shown(a4) +
-                    ", which is not a number";
-        return c;
-    }
-    if (n < -0.5) {
-        c.refusal = "cell A4 of sheet main holds " + shown(a4) +
-                    ", and the number of compartments cannot be negative";
-        return c;
-    }
-    if (n > kMaxCompartments + 0.5) {
-        c.refusal = "cell A4 of sheet main holds " + shown(a4) + ", and a network has at most " +
-                    std::to_string(kMaxCompartments) + " compartments";
-        return c;
-    }
-    c.n = toInt16(n);
-    try {
-        living = cellNumber(a7);
-    } catch (const ArithmeticError&) {
-        c.refusal = "cell A7 of sheet main, the number of living compartments, holds " + shown(a7) +
-                    ", which is not a number";
-        return c;
-    }
-    if (living < -0.5 || living > c.n + 0.5) {
-        c.refusal = "cell A7 of sheet main holds " + shown(a7) +
-                    " living compartments, but the network has " + std::to_string(c.n) +
-                    " compartments (A4): the living count must lie between 0 and " +
-                    std::to_string(c.n);
-        return c;
-    }
-    c.living = toInt16(living);
-    return c;
+    auto refused = [](std::string why) { return Counts{0, 0, std::move(why)}; };
+    const std::optional<double> n = countNumber(a4);
+    if (!n)
+        return refused("cell A4 of sheet main, the number of compartments, holds " + shown(a4) +
+                       ", which is not a number");
+    if (*n < -0.5)
+        return refused("cell A4 of sheet main holds " + shown(a4) +
+                       ", and the number of compartments cannot be negative");
+    if (*n > kMaxCompartments + 0.5)
+        return refused("cell A4 of sheet main holds " + shown(a4) + ", and a network has at most " +
+                       std::to_string(kMaxCompartments) + " compartments");
+    const std::int16_t count = toInt16(*n);
+    const std::optional<double> living = countNumber(a7);
+    if (!living)
+        return refused("cell A7 of sheet main, the number of living compartments, holds " + shown(a7) +
+                       ", which is not a number");
+    if (*living < -0.5 || *living > count + 0.5)
+        return refused("cell A7 of sheet main holds " + shown(a7) + " living compartments, but the network has " +
+                       std::to_string(count) + " compartments (A4): the living count must lie between 0 and " +
+                       std::to_string(count));
+    return Counts{count, toInt16(*living), {}};
 }
 
 // Reads "main" into the model, unless its counts are refused: then the model
