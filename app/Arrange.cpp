@@ -63,9 +63,11 @@ QRect newChildPlace(const QMdiArea& area, int index) {
 
 void cascade(QMdiArea& area) {
     QMdiSubWindow* active = area.activeSubWindow();
-    // Bottom of the stack first, so that the windows keep their order.
-    const QList<QMdiSubWindow*> children = arrangeable(area, QMdiArea::StackingOrder);
+    // Bottom of the stack first, so that the windows keep their order, and
+    // the active one last: in front, at the end of the cascade.
+    QList<QMdiSubWindow*> children = arrangeable(area, QMdiArea::StackingOrder);
     if (children.isEmpty()) return;
+    if (children.removeOne(active)) children << active;
     const QRect r = clientRect(area);
     const int d = step(area);
     // Each window keeps at least half the client area; with more windows

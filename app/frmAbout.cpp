@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::size_t kValueBuffer = 1024;
@@ -78,7 +80,46 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     cmdSysInfo_->setGeometry(zefo::twips::rect(4380, 4875, 1245, 345));
     cmdSysInfo_->setAutoDefault(false);
     connect(cmdSysInfo_, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+    fitTexts();
     cmdOK_->setFocus();
+}
+
+void frmAbout::fitTexts() {
+    // The places above are where each control starts; a text longer than
+    // its place there (another font, a larger size) pushes what follows it
+    // right or down, and the box grows to hold everything.
+    const int gap = zefo::twips::toPixelsX(90);
+    const int margin = zefo::twips::toPixelsX(120);
+    const auto after = [gap](const QWidget* w) { return w->geometry().right() + 1 + gap; };
+    const auto below = [gap](const QWidget* w) { return w->geometry().bottom() + 1 + gap / 2; };
+    auto* disclaimer = findChild<QLabel*>(QStringLiteral("lblDisclaimer"));
+    auto* institution = findChild<QLabel*>(QStringLiteral("Label5"));
+    auto* notice = findChild<QLabel*>(QStringLiteral("Label2"));
+    auto* contact = findChild<QLabel*>(QStringLiteral("Label3"));
+
+    // The credit line: the author after "Developed by", the institution after the author.
+    Label4_->move(std::max(Label4_->x(), after(disclaimer) - gap / 2), Label4_->y());
+    institution->move(std::max(institution->x(), after(Label4_)), institution->y());
+    // The notices as high as their wrapped text; each one below the last.
+    const auto fitHeight = [](QLabel* l) { l->resize(l->width(), std::max(l->height(), l->heightForWidth(l->width()))); };
+    fitHeight(notice);
+    contact->move(contact->x(), std::max(contact->y(), below(notice)));
+    fitHeight(contact);
+    Label1_->move(Label1_->x(), std::max(Label1_->y(), below(contact)));
+    // The two buttons as wide as the wider of their texts needs.
+    const int buttonWidth = std::max({cmdOK_->width(), cmdOK_->sizeHint().width() + gap, cmdSysInfo_->sizeHint().width() + gap});
+    const int buttonHeight = std::max(cmdOK_->height(), cmdOK_->sizeHint().height());
+    cmdOK_->setGeometry(std::max(cmdOK_->x(), contact->geometry().right() + 1 + gap), std::max(cmdOK_->y(), notice->geometry().bottom() + 1 + gap / 2),
+                        buttonWidth, buttonHeight);
+    cmdSysInfo_->setGeometry(cmdOK_->x(), std::max(cmdSysInfo_->y(), below(cmdOK_)), buttonWidth, buttonHeight);
+
+    int right = width(), bottom = height();
+    for (const QWidget* w : {static_cast<QWidget*>(institution), static_cast<QWidget*>(notice),
+                             static_cast<QWidget*>(cmdOK_), static_cast<QWidget*>(cmdSysInfo_)})
+        right = std::max(right, w->geometry().right() + 1 + margin);
+    for (const QWidget* w : {static_cast<QWidget*>(Label1_), static_cast<QWidget*>(cmdSysInfo_)})
+        bottom = std::max(bottom, w->geometry().bottom() + 1 + margin);
+    setFixedSize(right, bottom);
 }
 
 QLabel* frmAbout::label(const char* name, const QString& text, int left, int top, int width, int height) {

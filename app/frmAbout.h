@@ -43,6 +43,8 @@ protected:
 
 private:
     QLabel* label(const char* name, const QString& text, int left, int top, int width = 0, int height = 0);
+    // Moves and widens what a longer text needs, and the box with it.
+    void fitTexts();
 
     QLabel* Label1_ = nullptr;  // the home page link
     QLabel* Label4_ = nullptr;  // the author's name, the mail link

@@ -6,6 +6,7 @@
 #include "engine/matrix/Matrix.h"
 
 #include <string>
+#include <vector>
 
 namespace I_O_Analysis {
 
@@ -52,6 +53,14 @@ void showProgress(Host& host, Steps& steps, const std::string& text) {
     host.yield();
 }
 
+// What the input analysis tells of compartment j, whose balance has no way
+// out of it: named by number and name, as the viewers head it.
+std::string noWayOutText(int j) {
+    return std::to_string(j) + "- " + G::CompName(j) +
+           " has a non-zero balance but no export, respiration or output-side unbalance, so its shares "
+           "are left 0: this is how the network is balanced, not a failure of the program";
+}
+
 // out(j) and in(j) in one pass over v, each summed from 0 in ascending v;
 // balance(j) = in(j) - out(j).
 double balanceOf(const DMatrix& m, int j, int n) {
@@ -93,6 +102,7 @@ void InputAnalysis(Host& host, const std::filesystem::path& path) {
     Matrix::TranspMatr(nf, host.failures());  // nf(i, k) = IntF(k, i)
     std::int16_t blocks = 0;
     Steps steps(host, path);
+    std::vector<bool> noWayOut(std::size_t(n) + 1);  // compartments already named
 
     for (int kk = 1; kk <= n; ++kk) {  // int: a 16-bit k would wrap at n = 32767
         const auto k = static_cast<std::int16_t>(kk);
@@ -132,15 +142,14 @@ void InputAnalysis(Host& host, const std::filesystem::path& path) {
                                         {"normalize the unbalancement", G::UnbalOut, nUnbal}};
                 // A compartment left with a balance but no way out (export,
                 // respiration and unbalance adding up to 0) cannot take
-                // shares: they stay 0. The record names the situation once
-                // per input, in words the user can act on, instead of three
-                // divisions by zero; repeats group in the end-of-run report.
-                if (haveDivisor && d == 0.0)
-                    host.failures().add(
-                        "normalize the outputs of the input analysis", path.string(),
-                        "a compartment with a non-zero balance has no export, respiration or "
-                        "output-side unbalance; its shares are left 0");
-                else if (haveDivisor)
+                // shares: they stay 0. That follows from how the network is
+                // balanced, so the end-of-run list names each such
+                // compartment once, in words the user can act on, instead
+                // of three divisions by zero per input.
+                if (haveDivisor && d == 0.0) {
+                    if (!noWayOut[j]) host.failures().add("normalize the outputs of the input analysis", path.string(), noWayOutText(j));
+                    noWayOut[j] = true;
+                } else if (haveDivisor)
                     for (const Share& s : shares)
                         steps.run(s.what + of, [&] {
                             s.share(j) = checkedDiv(checkedMul(s.part(j), balance(j)), d);

@@ -6,6 +6,7 @@
 #include "app/frmAbout.h"
 #include "platform/registry/Registry.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -61,6 +62,48 @@ private slots:
         QCOMPARE(about.cmdOK()->text(), QStringLiteral("OK"));
         QCOMPARE(about.cmdSysInfo()->text(), QStringLiteral("&System Info..."));
         QVERIFY(about.cmdOK()->isDefault());
+    }
+
+    // Every text has room: the credit line's three labels follow one another
+    // without touching, the notices hold their wrapped text, the buttons
+    // their captions, and all of it lies inside the box, at the usual font
+    // and a larger one.
+    void textsFit_data() {
+        QTest::addColumn<qreal>("points");
+        QTest::newRow("usual font") << qreal(0);
+        QTest::newRow("larger font") << qreal(15);
+    }
+    void textsFit() {
+        QFETCH(qreal, points);
+        const QFont before = QApplication::font();
+        if (points > 0) {
+            QFont larger = before;
+            larger.setPointSizeF(points);
+            QApplication::setFont(larger);
+        }
+        frmAbout about;
+        QApplication::setFont(before);
+        const auto labelNamed = [&](const char* name) { return about.findChild<QLabel*>(QLatin1String(name)); };
+        const auto textRight = [](QLabel* l) { return l->x() + l->fontMetrics().horizontalAdvance(l->text()); };
+        QLabel* disclaimer = labelNamed("lblDisclaimer");
+        QLabel* author = labelNamed("Label4");
+        QLabel* institution = labelNamed("Label5");
+        QVERIFY(textRight(disclaimer) <= author->x());
+        QVERIFY(textRight(author) + 4 <= institution->x());
+        for (const char* name : {"Label2", "Label3"}) {
+            QLabel* l = labelNamed(name);
+            QVERIFY2(l->heightForWidth(l->width()) <= l->height(), name);
+        }
+        QVERIFY(labelNamed("Label3")->geometry().bottom() < labelNamed("Label1")->y());
+        for (QPushButton* b : {about.cmdOK(), about.cmdSysInfo()})
+            QVERIFY2(b->width() > b->sizeHint().width() && b->height() >= b->sizeHint().height(), qPrintable(b->text()));
+        QVERIFY(!about.cmdOK()->geometry().intersects(about.cmdSysInfo()->geometry()));
+        const QRect box = about.rect();
+        for (QWidget* w : about.findChildren<QWidget*>()) {
+            if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap())
+                QVERIFY2(textRight(l) <= box.right(), qPrintable(l->text()));
+            QVERIFY2(box.contains(w->geometry()), qPrintable(w->objectName()));
+        }
     }
 
     void enterAndEscapeClose_data() {

@@ -252,18 +252,21 @@ private slots:
     }
 
     // Compartment 2 has inflow but no way out: its divisor is 0 while its
-    // balance is not. The share fails, is recorded, stays 0, and the
-    // analysis goes on with its block and with the next compartment.
+    // balance is not. Its shares stay 0, the end-of-run list names it once,
+    // and the analysis goes on with its block and with the next compartment.
     void zeroDivisorIsSkippedAndRecorded() {
         RecordingHost host;
         network(host, {{10, 0, 4}, {1, 0, 0}}, {{1, 2, 6}});
         workbook(host);
         I_O_Analysis::InputAnalysis(host, kOut);
         QCOMPARE(host.viewers.size(), std::size_t(2));
-        // One record per analysed input, grouped into one line of the report.
-        QCOMPARE(host.log.size(), std::size_t(2));
-        QCOMPARE(host.log.entries().size(), std::size_t(1));
-        QVERIFY(host.log.entries()[0].reason.find("no export, respiration") != std::string::npos);
+        // Named once, by number and name, for both analysed inputs, and
+        // told as the network's balance rather than the program's failure.
+        QCOMPARE(host.log.size(), std::size_t(1));
+        const std::string& reason = host.log.entries()[0].reason;
+        QVERIFY2(reason.rfind("2- c2 has a non-zero balance but no export, respiration", 0) == 0, reason.c_str());
+        QVERIFY2(reason.find("how the network is balanced, not a failure of the program") != std::string::npos,
+                 reason.c_str());
         QCOMPARE(host.log.entries()[0].file, kOut.string());
         const auto& s = saved(host, "Input_Analysis");
         for (int c = 2; c <= 4; ++c) {
