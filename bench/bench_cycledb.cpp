@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
         cycles::CycleDb db;
         const auto t0 = Clock::now();
         db.open(file);
-        std::printf("%-48s %8.3f s%s\n", marked ? "open a file the program finished" : "open a file without the marks (checked)",
-                    seconds(t0), db.rebuilt().empty() ? "" : "  (rebuilt)");
+        const char* what = marked ? "open a file the program finished" : "open a file without the marks (checked)";
+        std::printf("%-48s %8.3f s%s\n", what, seconds(t0), db.rebuilt().empty() ? "" : "  (rebuilt)");
         db.close();
     }
     return 0;

@@ -118,7 +118,8 @@ std::string problemOf(const fs::path& file) {
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return "its header is damaged";
     const bool ours = bigEndian(&h[68], 4) == kApplicationId;
     const std::uint32_t state = bigEndian(&h[60], 4);
-    if (ours && state == kWriting) return "it was left unfinished: a program ended or failed while writing it";
+    if (ours && state == kWriting)
+        return "it was left unfinished by a program that ended or failed while writing it";
     // The page count of the header holds when the change counter matches.
     const std::uint32_t pages = bigEndian(&h[28], 4);
     const bool pagesValid = pages != 0 && bigEndian(&h[24], 4) == bigEndian(&h[92], 4);
