@@ -8,6 +8,7 @@
 #include "engine/cycles/NexusFind.h"
 #include "engine/cycles/SearchDriver.h"
 #include "support/DiscardingOffice.h"
+#include "support/FlowMatrix.h"
 #include "support/RecordingHost.h"
 #include "support/ScorFixture.h"
 
@@ -78,17 +79,6 @@ double count(const char* net, int threads, const char* label, const zefo::DMatri
     }
     line(label, net, LoopFindB::LoopCount, best, stopped);
     return best;
-}
-
-// A complete digraph on n compartments: nearly all its cycles are found by
-// the one search from compartment n, with nothing to prune, so the cost per
-// found cycle (and of the live progress count) shows undiluted.
-zefo::DMatrix completeDigraph(int n) {
-    zefo::DMatrix m(0, n, 0, n);
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            if (i != j) m(i, j) = 1;
-    return m;
 }
 
 void networkx(const char* net, const QString& folder) {
@@ -183,7 +173,10 @@ int main(int argc, char** argv) {
             networkx(net.name, tmp.path());
     }
     if (args.size() <= 1 || args[1] == QLatin1String("complete11")) {
-        const zefo::DMatrix k11 = completeDigraph(11);
+        // Nearly all the cycles of the complete digraph are found by the one
+        // search from compartment n, with nothing to prune, so the cost per
+        // found cycle (and of the live progress count) shows undiluted.
+        const zefo::DMatrix k11 = zefo::test::completeDigraph(11);
         const double one = count("complete11", 1, "count 1 thr", k11);
         const double all = count("complete11", 0, "count all", k11);
         std::printf("%-12s %-26s speed-up %.2fx\n", "", "complete11", all > 0 ? one / all : 0.0);
