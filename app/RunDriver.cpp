@@ -350,6 +350,8 @@ void Run::execute() {
     structureMatrices();
     deleteUnchosenSheets();
     analyses();
+    // The office holds saves back; the workbook is complete only once they are in its file.
+    step("save the output workbook", [&] { sheet::flushInto(host_->office(), host_->failures()); });
 
     step("close the progress window", [&] { progress.unload(); });
     const FailureLog& log = host().failures();

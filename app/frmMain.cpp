@@ -9,6 +9,7 @@
 #include "app/frmAbout.h"
 #include "app/frmOptionsRun.h"
 #include "engine/core/Reader.h"
+#include "platform/spreadsheet/Spreadsheet.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -289,6 +290,7 @@ void frmMain::mnuFileOpen_Click() {
         networkPath_ = path;
     else
         NetLoaded = wasLoaded;
+    sheet::flushInto(host_->office(), failures);  // the end of a command
     // The reader skips what it cannot read; the user hears of it once.
     if (!failures.empty())
         host_->messageBox((loaded ? "Some of the network could not be read:\n\n" : "The network was not loaded:\n\n") +

@@ -6,6 +6,7 @@
 #include "converter/Links.h"
 #include "converter/convert/QuarloMOD.h"
 #include "converter/convert/ScorFile.h"
+#include "platform/spreadsheet/Spreadsheet.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -455,6 +456,7 @@ void frmMain::cmdExportS_Click() {
                 } else {
                     QuarloMOD::ConvertContext context{office_, *this, failures_, dataFolder_};
                     QuarloMOD::ScorToWorkbook(context, *chosen);
+                    sheet::flushInto(office_, failures_);  // the end of a conversion
                     const QString absolute = QFileInfo(*chosen).absoluteFilePath();
                     storeFolderOf(kDialogs[SaveWorkbook].key, absolute);
                     if (QFileInfo(absolute).isFile()) written = absolute;

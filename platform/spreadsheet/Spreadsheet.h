@@ -62,6 +62,9 @@ public:
     virtual std::vector<Sheet*> sheets() = 0;
     virtual void deleteSheet(Sheet& sheet) = 0;
     // Writes the workbook to its own file, in the format it was opened in.
+    // The office may hold the write back and join it with the next saves of
+    // the same file (see Office::flush); what the file then receives is what
+    // this save would have written.
     virtual void save() = 0;
     // Writes the workbook to another path, in the format it was opened in.
     virtual void saveAs(const std::filesystem::path& path) = 0;
@@ -79,12 +82,34 @@ public:
     virtual void quit() = 0;
 };
 
+// A save that never reached its file: the file, the last change among the
+// saved ones that were lost ("write the sheet Input_analysis") and why.
+struct StoreFailure {
+    std::filesystem::path file;
+    std::string lastChange;
+    std::string reason;
+};
+
 // The spreadsheet application itself: makes new instances.
 class Office {
 public:
     virtual ~Office() = default;
     virtual std::unique_ptr<Instance> newInstance() = 0;
+    // Writes every save held back to its file, and hands over the saves that
+    // failed since the last flush: none means that every workbook saved so
+    // far holds in its file what was saved. Each command that saves ends
+    // with it.
+    virtual std::vector<StoreFailure> flush() { return {}; }
 };
+
+// The end of a command that saved: every save held back is written, and
+// each that never reached its file goes to the command's failure log (any
+// log with add(step, file, reason)) under the change that last wrote it.
+template <class Log>
+void flushInto(Office& office, Log& log) {
+    for (const StoreFailure& f : office.flush())
+        log.add(f.lastChange.empty() ? "save the workbook" : f.lastChange, f.file.string(), f.reason);
+}
 
 // Sheet names are matched without regard to letter case.
 bool sameSheetName(std::string_view a, std::string_view b);

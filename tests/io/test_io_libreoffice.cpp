@@ -64,6 +64,7 @@ private slots:
         QCOMPARE(outSheet->read(4, 7), sheet::Value::of(1.0));
         QCOMPARE(outSheet->read(5, 2), sheet::Value::of(1.0));
         instance->quit();
+        QVERIFY(office.flush().empty());
 
         const QString xml = zefo::test::flatSheetXml(QString::fromStdString(out.string()));
         QVERIFY(!xml.isEmpty());

@@ -205,6 +205,7 @@ private slots:
             findSheet(book, "main")->write(20, 1, x);
             book.save();
             inst->quit();
+            QVERIFY(office->flush().empty());  // the end of a command
         };
         writeAndSave(1.0);
         const std::string first = bytesOf(file);

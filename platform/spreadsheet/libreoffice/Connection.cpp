@@ -1,4 +1,5 @@
 #include "platform/spreadsheet/libreoffice/Connection.h"
+#include "platform/spreadsheet/libreoffice/LoDocument.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
@@ -11,6 +12,7 @@
 #include <cppuhelper/bootstrap.hxx>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <random>
@@ -47,21 +49,41 @@ constexpr const char* kProfilePrefix = "zefo-office-";
 
 // Temporary profiles are named after the process that owns them, so that
 // one left by a program that crashed is removed the next time a program
-// makes one; a profile whose owner still runs is never touched.
-void removeStaleProfiles(const std::filesystem::path& tmp) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(tmp, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(kProfilePrefix, 0) != 0) continue;
-        const std::string rest = name.substr(std::char_traits<char>::length(kProfilePrefix));
-        const auto dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
-        const long owner = std::stol(rest.substr(0, dash));
-        if (owner == long(getpid()) || ::kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
-        std::error_code ignored;
-        std::filesystem::remove_all(e.path(), ignored);
+// makes one; a profile whose owner still runs is never touched. Tidying up
+// is no reason to keep the office from starting: a name whose number is no
+// process id, or a folder that cannot be read or removed, is left alone.
+void removeStaleProfiles(const std::filesystem::path& tmp) noexcept {
+    try {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind(kProfilePrefix, 0) != 0) continue;
+            const std::string_view rest = std::string_view(name).substr(std::char_traits<char>::length(kProfilePrefix));
+            const auto dash = rest.find('-');
+            if (dash == 0 || dash == std::string_view::npos) continue;
+            pid_t owner = 0;
+            const auto [end_, err] = std::from_chars(rest.data(), rest.data() + dash, owner);
+            if (err != std::errc() || end_ != rest.data() + dash || owner <= 0) continue;
+            if (owner == getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+            std::error_code ignored;
+            std::filesystem::remove_all(it->path(), ignored);
+        }
+    } catch (...) {
+        // Only tidying up.
     }
 }
+
+// The office's error codes name a class ("0x909(Error Area:Io Class:Space
+// Code:9)"); these are the classes a user can act on.
+struct PlainWords {
+    const char* marker;
+    const char* words;
+};
+constexpr PlainWords kPlainWords[] = {
+    {"Class:Space", "the disk is full"},
+    {"Class:Access", "permission denied"},
+    {"Class:Locking", "the file is locked by another user"},
+};
 
 std::filesystem::path makeTemporaryProfile() {
     const auto tmp = std::filesystem::temp_directory_path();
@@ -72,6 +94,12 @@ std::filesystem::path makeTemporaryProfile() {
 }
 
 }  // namespace
+
+std::string failureText(const std::string& what, const std::string& detail) {
+    for (const PlainWords& p : kPlainWords)
+        if (detail.find(p.marker) != std::string::npos) return what + ": " + p.words + " (" + detail + ")";
+    return what + ": " + detail;
+}
 
 Connection::Connection(LibreOffice::Options options) : options_(std::move(options)) {
     if (options_.program.empty()) options_.program = std::filesystem::path(ZEFO_LO_PROGRAM) / "soffice.bin";
@@ -120,37 +148,79 @@ void Connection::ensureRunning() {
 }
 
 void Connection::keep(KeptDocument kept) {
+    storeKept();
     closeKept();
-    if (desktop_.is()) kept_ = std::move(kept);  // an office that has ended keeps nothing
+    if (desktop_.is()) {
+        kept_ = std::move(kept);
+    } else if (kept.state.unstored) {  // an office that has ended keeps nothing
+        lost({kept.path, kept.state.lastChange, "save " + kept.path.string() + ": " + lostReason()});
+    }
+}
+
+void Connection::storeKept() noexcept {
+    if (!kept_ || !kept_->state.unstored) return;
+    try {
+        storeDocument(*this, kept_->doc, kept_->filter, kept_->path, "save " + kept_->path.string());
+        kept_->state.unstored = false;
+        kept_->state.storeError.clear();
+        kept_->state.storedAt = Clock::now();
+        kept_->state.stamp = stampOf(kept_->path);
+        if (!kept_->state.stamp) closeKept();  // no longer known to be the file
+    } catch (const std::exception& e) {
+        // The saves stay held back: a later store may still succeed. The
+        // next try waits for the interval, not for the next call.
+        kept_->state.storeError = e.what();
+        kept_->state.storedAt = Clock::now();
+    }
+}
+
+std::vector<StoreFailure> Connection::flush() {
+    storeKept();
+    // A store that failed again: the file keeps its last whole version and
+    // the saves after it are dropped, so that no later command builds on
+    // results that its file lacks.
+    if (kept_ && kept_->state.unstored) closeKept();
+    return std::exchange(failures_, {});
 }
 
 std::optional<Connection::KeptDocument> Connection::takeKept(const std::filesystem::path& path,
                                                              const std::string& filter) {
     if (!kept_ || kept_->path != path) return std::nullopt;
-    KeptDocument kept = std::move(*kept_);
-    kept_.reset();
     // The stamp is taken now, after the caller's checks: whatever changed the
     // file since our last load or store shows here, and the file is reloaded.
     const std::optional<FileStamp> now = stampOf(path);
-    if (kept.filter == filter && now && *now == kept.stamp) {
+    if (kept_->filter == filter && now && now == kept_->state.stamp) {
         try {
             // One cheap remote call proves the document is still there.
             Watchdog::Armed armed(*watchdog_, options_.timeout);
-            Reference<css::frame::XModel> model(kept.doc, UNO_QUERY_THROW);
+            Reference<css::frame::XModel> model(kept_->doc, UNO_QUERY_THROW);
             model->getURL();
+            KeptDocument kept = std::move(*kept_);
+            kept_.reset();
             return kept;
         } catch (const css::uno::Exception&) {
-            return std::nullopt;  // gone with the office; the caller loads the file
+            // Gone with the office; the caller loads the file.
+            if (kept_->state.unstored)
+                lost({path, kept_->state.lastChange, "save " + path.string() + ": " + lostReason()});
+            kept_.reset();
+            return std::nullopt;
         }
     }
-    kept_ = std::move(kept);
+    if (kept_->state.unstored && kept_->state.storeError.empty())
+        kept_->state.storeError =
+            "save " + path.string() + ": the file was changed by another program before the results were stored";
     closeKept();
     return std::nullopt;
 }
 
-// Closes the kept document without saving; never throws.
+// Closes the kept document without saving; never throws. Saves it still
+// held back are recorded as lost.
 void Connection::closeKept() noexcept {
     if (!kept_) return;
+    if (kept_->state.unstored)
+        lost({kept_->path, kept_->state.lastChange,
+              kept_->state.storeError.empty() ? "save " + kept_->path.string() + ": not stored"
+                                              : kept_->state.storeError});
     Reference<css::lang::XComponent> doc = std::move(kept_->doc);
     kept_.reset();
     if (!desktop_.is() || !process_ || !process_->running() || watchdog_->fired()) return;
@@ -167,7 +237,10 @@ void Connection::closeKept() noexcept {
 }
 
 void Connection::dropOffice() {
-    kept_.reset();  // the document went with the office
+    // The document went with the office, and the saves it held back too.
+    if (kept_ && kept_->state.unstored)
+        lost({kept_->path, kept_->state.lastChange, "save " + kept_->path.string() + ": " + lostReason()});
+    kept_.reset();
     desktop_.clear();
     if (process_) {
         process_->end(std::chrono::milliseconds(0));
@@ -244,6 +317,7 @@ void Connection::spawnAndConnect() {
 }
 
 void Connection::shutdown() {
+    storeKept();
     closeKept();
     if (process_ && desktop_.is() && process_->running() && !watchdog_->fired()) {
         try {
@@ -279,5 +353,7 @@ LibreOffice::~LibreOffice() {
 }
 
 long LibreOffice::pid() const { return impl_->pid(); }
+
+std::vector<StoreFailure> LibreOffice::flush() { return impl_->flush(); }
 
 }  // namespace sheet

@@ -17,10 +17,12 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <rtl/ustring.hxx>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sheet::lo {
 
@@ -32,6 +34,20 @@ inline OUString toOU(std::string_view s) {
     return OUString(s.data(), static_cast<sal_Int32>(s.size()), RTL_TEXTENCODING_UTF8);
 }
 inline std::string toUtf8(const OUString& s) { return OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr(); }
+
+// The message of a failed operation: `what` (the operation and the file),
+// then in plain words what the common failures mean (a full disk, a refused
+// permission, a locked file), then the office's own detail.
+std::string failureText(const std::string& what, const std::string& detail);
+
+// How a loaded document stands to its file.
+struct StoreState {
+    std::optional<FileStamp> stamp;  // the file as this office last loaded or stored it
+    bool unstored = false;           // holds saves that the file has not received yet
+    std::string lastChange;          // the last change among those saves
+    std::string storeError;          // why the last store of them failed
+    std::chrono::steady_clock::time_point storedAt;  // when the file last received the document
+};
 
 class Connection {
 public:
@@ -52,23 +68,33 @@ public:
     // earlier one is gone with it.
     int generation() const { return generation_; }
 
-    // A workbook that an instance closed while it held exactly what its file
-    // holds (just loaded or just stored, nothing changed since) stays loaded,
-    // so that the next open of that file costs no load: on a large output
-    // workbook the load is most of a reader's or writer's call. One such
-    // document at most, so the office's memory stays bounded.
+    // A workbook that an instance closed while its file was known (just
+    // loaded or stored, or saved since with the store held back) stays
+    // loaded, so that the next open of that file costs no load and the next
+    // save no store: on a large output workbook these are most of a reader's
+    // or writer's call. One such document at most, so the office's memory
+    // stays bounded.
     struct KeptDocument {
         css::uno::Reference<css::lang::XComponent> doc;
         std::filesystem::path path;  // absolute
         std::string filter;          // the filter it was loaded with
-        FileStamp stamp;             // the file as last loaded or stored
+        StoreState state;            // with a stamp
     };
-    // Keeps `kept`, closing the document kept before.
+    // Keeps `kept`, after storing and closing the document kept before.
     void keep(KeptDocument kept);
     // The kept document of `path`, handed over to the caller, when the file
     // on disk still carries its stamp and `filter` is the one it was loaded
     // with. A kept document of `path` whose file has changed is closed.
     std::optional<KeptDocument> takeKept(const std::filesystem::path& path, const std::string& filter);
+    // Writes the kept document's held-back saves to its file (before a call
+    // needs another file); a failure is recorded for flush().
+    void storeKept() noexcept;
+    // Stores what is held back and hands over the failures recorded since
+    // the last flush.
+    std::vector<StoreFailure> flush();
+    // Records saves that never reached their file.
+    void lost(StoreFailure failure) { failures_.push_back(std::move(failure)); }
+    std::chrono::milliseconds storeInterval() const { return options_.storeInterval; }
 
     // Runs one remote call under the watchdog. `what` is the operation and
     // the file ("open /x/y.xls"), the prefix of every error message.
@@ -83,11 +109,11 @@ public:
         } catch (const css::uno::RuntimeException& e) {
             if (watchdog_->fired() || !process_ || !process_->running())
                 throw SpreadsheetError(what + ": " + lostReason());
-            throw SpreadsheetError(what + ": " + toUtf8(e.Message));
+            throw SpreadsheetError(failureText(what, toUtf8(e.Message)));
         } catch (const css::uno::Exception& e) {
             if (watchdog_->fired()) throw SpreadsheetError(what + ": " + lostReason());
-            throw SpreadsheetError(what + ": " + (e.Message.isEmpty() ? std::string("the office refused it")
-                                                                      : toUtf8(e.Message)));
+            throw SpreadsheetError(
+                failureText(what, e.Message.isEmpty() ? std::string("the office refused it") : toUtf8(e.Message)));
         }
     }
 
@@ -107,6 +133,7 @@ private:
     std::unique_ptr<OfficeProcess> process_;
     std::unique_ptr<Watchdog> watchdog_;
     std::optional<KeptDocument> kept_;  // of the running office only
+    std::vector<StoreFailure> failures_;  // since the last flush
 };
 
 }  // namespace sheet::lo

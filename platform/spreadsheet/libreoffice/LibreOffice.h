@@ -2,9 +2,18 @@
 // office process serves the program session: spawned on first use, restarted
 // after a crash or a hang, ended when this object goes. Every instance still
 // opens its workbooks, works on them, saves and closes them, so each writer
-// sees what the previous one saved. The office may keep the last closed
-// workbook loaded and hand it to the next open of the same file, but only
+// sees what the previous one saved. The office keeps the last closed
+// workbook loaded and hands it to the next open of the same file, but only
 // while that file is byte for byte what it last loaded or stored.
+//
+// Saves of that kept workbook are joined: storing a large workbook costs the
+// office one to two seconds, which a run would otherwise pay for every
+// analysed compartment. A save is written to the file when the next open
+// needs another file, at flush() (the end of every command), when this
+// object goes, and at the first save once `storeInterval` has passed since
+// the file last received the workbook, so that a crash loses at most that
+// much work. Every store goes to a temporary file beside the target, moved
+// over it only when whole: a failed store leaves the old file as it was.
 #pragma once
 
 #include "platform/spreadsheet/Spreadsheet.h"
@@ -28,6 +37,9 @@ public:
         std::chrono::milliseconds startTimeout{0};
         // The office program; empty means LibreOffice's soffice.bin.
         std::filesystem::path program;
+        // How long saved changes may wait in the office; zero writes every
+        // save to its file at once.
+        std::chrono::milliseconds storeInterval{10000};
     };
 
     LibreOffice();
@@ -37,6 +49,7 @@ public:
     LibreOffice& operator=(const LibreOffice&) = delete;
 
     std::unique_ptr<Instance> newInstance() override;
+    std::vector<StoreFailure> flush() override;
 
     // The process id of the running office, or -1 before the first instance
     // (for tests and diagnostics).

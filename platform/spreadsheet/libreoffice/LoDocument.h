@@ -1,7 +1,9 @@
 // Internal to the LibreOffice layer: an instance (the workbooks it opened),
 // a workbook (one loaded Calc document) and a sheet. A sheet reads through a
-// cache of whole ranges and buffers its writes, so that a workbook costs a
-// handful of remote calls however many cells are touched.
+// cache of whole ranges and buffers its writes and formats until the save,
+// so that a workbook costs a handful of remote calls however many cells are
+// touched, and a call that ends without saving leaves the document as the
+// last save left it.
 #pragma once
 
 #include "platform/spreadsheet/libreoffice/Connection.h"
@@ -9,6 +11,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +33,8 @@ public:
     void setBottomBorder(int row, int col, int lineStyle, int weight, int colorIndex) override;
     void setFontColor(int row1, int col1, int row2, int col2, long bgr) override;
 
-    // Writes the buffered cells as a few rectangular ranges.
+    // Writes the buffered cells as a few rectangular ranges, then applies
+    // the buffered formats in their order.
     void flush();
     const css::uno::Reference<css::sheet::XSpreadsheet>& uno() const { return sheet_; }
 
@@ -54,14 +58,17 @@ private:
     int usedRows_ = 0, usedCols_ = 0;  // extent of the used area from A1
     std::map<std::pair<int, int>, Tile> tiles_;
     std::map<std::pair<int, int>, Value> pending_;  // (row, col) -> written value, not yet in the office
+    // Formats not yet in the office: the operation's text and its remote call.
+    std::vector<std::pair<std::string, std::function<void()>>> formats_;
 };
 
 class LoWorkbook final : public Workbook {
 public:
-    // `stamp` is the file's stamp when the document holds exactly what the
-    // file holds (just loaded), or nothing.
+    // `state` tells how the document stands to its file: the file's stamp
+    // as last loaded or stored (nothing when unknown), and the saves the
+    // file has not received yet.
     LoWorkbook(Connection& office, css::uno::Reference<css::lang::XComponent> doc, std::filesystem::path path,
-               std::string filter, std::optional<FileStamp> stamp);
+               std::string filter, StoreState state);
 
     std::filesystem::path path() const override { return path_; }
     std::vector<Sheet*> sheets() override;
@@ -71,13 +78,13 @@ public:
 
     // Closes the document without saving; never throws.
     void close() noexcept;
-    // The end of the workbook for its instance: a document that still holds
-    // exactly what its file holds is left to the office to reuse on the
-    // next open of that file, any other is closed without saving.
+    // The end of the workbook for its instance: unsaved writes are dropped,
+    // and a document whose file is known (just loaded or stored, or with
+    // saves still to be written) is left to the office, to reuse on the
+    // next open of that file; any other is closed.
     void release() noexcept;
-    // Every change to the document (a write, a format, a deleted sheet)
-    // makes it differ from its file until the next save.
-    void changed() { stamp_.reset(); }
+    // Notes a change that the next save carries ("write the sheet X").
+    void changed(std::string change) { change_ = std::move(change); }
 
     Connection& office() { return office_; }
     std::string what(std::string_view op) const { return std::string(op) + " " + path_.string(); }
@@ -85,8 +92,8 @@ public:
     int maxCol() const { return maxCol_; }
 
 private:
-    void flushAll();
-    void storeAs(const std::string& what, const std::filesystem::path& target);
+    void flushAll(const std::string& what);
+    void lose(const std::string& reason) noexcept;
 
     Connection& office_;
     int generation_;
@@ -94,7 +101,9 @@ private:
     std::filesystem::path path_;
     std::string filter_;
     int maxRow_, maxCol_;
-    std::optional<FileStamp> stamp_;  // set while the document equals the file
+    StoreState state_;
+    std::string change_;    // the last change not yet saved
+    bool touched_ = false;  // changed in the office since the last save (a sheet deleted)
     bool listed_ = false;
     std::vector<std::unique_ptr<LoSheet>> sheets_;
 };
@@ -119,5 +128,11 @@ private:
 
 // The file URL of a path, made absolute.
 OUString fileUrl(const std::filesystem::path& path);
+
+// Writes `doc` to `target` with the filter it was loaded with (`filter` when
+// it names none) through a temporary file in the target's folder, moved over
+// the target only when whole. Failures are SpreadsheetError prefixed `what`.
+void storeDocument(Connection& office, const css::uno::Reference<css::lang::XComponent>& doc,
+                   const std::string& filter, const std::filesystem::path& target, const std::string& what);
 
 }  // namespace sheet::lo

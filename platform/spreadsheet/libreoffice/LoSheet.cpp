@@ -157,7 +157,7 @@ Value LoSheet::errorCellText(int row, int col) {
 }
 
 void LoSheet::store(int row, int col, Value v) {
-    book_.changed();
+    book_.changed("write the sheet " + name_);
     pending_[{row, col}] = std::move(v);
 }
 
@@ -174,7 +174,7 @@ void LoSheet::write(int row, int col, std::string_view text) {
 }
 
 void LoSheet::flush() {
-    if (pending_.empty()) return;
+    if (pending_.empty() && formats_.empty()) return;
     // Runs of adjacent written cells in a row; runs with the same columns in
     // consecutive rows join into one rectangle. Only written cells are in a
     // rectangle, so nothing else of the sheet is touched.
@@ -224,6 +224,10 @@ void LoSheet::flush() {
     // Formula results and the used area may have changed.
     tiles_.clear();
     usedKnown_ = false;
+    // A cell's value and its format are separate properties: the formats may
+    // follow all the values.
+    auto formats = std::exchange(formats_, {});
+    for (auto& [w, apply] : formats) book_.office().call(w, apply);
 }
 
 void LoSheet::setBottomBorder(int row, int col, int lineStyle, int weight, int colorIndex) {
@@ -243,8 +247,8 @@ void LoSheet::setBottomBorder(int row, int col, int lineStyle, int weight, int c
     const bool none = style->style == css::table::BorderLineStyle::NONE;
     line.OuterLineWidth = none ? 0 : sal_Int16(width->width);
     line.LineWidth = none ? 0 : width->width;
-    book_.changed();
-    book_.office().call(w, [&] {
+    book_.changed("write the sheet " + name_);
+    formats_.emplace_back(w, [this, row, col, line] {
         Reference<css::beans::XPropertySet> cell(sheet_->getCellByPosition(col - 1, row - 1), UNO_QUERY_THROW);
         cell->setPropertyValue("BottomBorder", Any(line));
     });
@@ -257,17 +261,19 @@ void LoSheet::setFontColor(int row1, int col1, int row2, int col2, long bgr) {
     if (bgr < 0 || bgr > 0xFFFFFF) throw SpreadsheetError(w + ": colour " + std::to_string(bgr) + " out of range");
     const sal_Int32 top = std::min(row1, row2) - 1, bottom = std::max(row1, row2) - 1;
     const sal_Int32 left = std::min(col1, col2) - 1, right = std::max(col1, col2) - 1;
-    book_.changed();
-    book_.office().call(w, [&] {
+    book_.changed("write the sheet " + name_);
+    const sal_Int32 rgb = sal_Int32(bgrToRgb(bgr));
+    formats_.emplace_back(w, [this, top, left, right, bottom, rgb] {
         Reference<css::beans::XPropertySet> range(sheet_->getCellRangeByPosition(left, top, right, bottom),
                                                   UNO_QUERY_THROW);
-        range->setPropertyValue("CharColor", Any(sal_Int32(bgrToRgb(bgr))));
+        range->setPropertyValue("CharColor", Any(rgb));
     });
 }
 
 CellLook inspectCell(Sheet& sheet, int row, int col) {
     auto* lo = dynamic_cast<LoSheet*>(&sheet);
     if (!lo) throw SpreadsheetError("inspect a cell: not a LibreOffice sheet");
+    lo->flush();
     Reference<css::beans::XPropertySet> cell(lo->uno()->getCellByPosition(col - 1, row - 1), UNO_QUERY_THROW);
     css::table::BorderLine2 line;
     cell->getPropertyValue("BottomBorder") >>= line;

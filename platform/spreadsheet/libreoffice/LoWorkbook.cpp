@@ -1,5 +1,6 @@
 // Instances and workbooks: loading with an explicit filter, storing in the
-// format the workbook was loaded in, closing without saving.
+// format the workbook was loaded in (joined saves, each store whole or not
+// at all), closing without saving.
 #include "platform/spreadsheet/libreoffice/LoDocument.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -18,8 +19,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sheet::lo {
 
@@ -88,6 +95,41 @@ const Format* formatOf(const std::filesystem::path& path) {
     return formatByContent(path);
 }
 
+// Whether a workbook that did not load is one protected by a password: an
+// Excel 97 workbook whose globals begin with a FILEPASS record right after
+// their BOF, or a compound file holding the encrypted package of an Excel
+// 2007 workbook.
+bool passwordProtected(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(1 << 16, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(in.gcount()));
+    if (!bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return false;
+    const std::string_view bof("\x09\x08\x10\x00\x00\x06\x05\x00", 8);
+    const auto at = bytes.find(bof);
+    if (at != std::string::npos && at + 22 <= bytes.size() && bytes.compare(at + 20, 2, "\x2F\x00", 2) == 0)
+        return true;
+    const char package[] = "E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0";
+    return bytes.find(std::string_view(package, sizeof package - 1)) != std::string::npos;
+}
+
+mode_t currentUmask() {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+std::string errnoWords(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case EROFS: return "the folder is on a read-only disk";
+        default: return std::strerror(err);
+    }
+}
+
 PropertyValue property(const char* name, const Any& value) {
     PropertyValue p;
     p.Name = OUString::createFromAscii(name);
@@ -123,11 +165,13 @@ Workbook& LoInstance::open(const std::filesystem::path& path) {
     const std::string filter = format->filter;
 
     // The document this office last loaded or stored for the file, if the
-    // file is still exactly that: a large workbook then costs no load.
+    // file is still exactly that: a large workbook then costs no load. Saves
+    // held back for another file are stored first.
     if (auto kept = office.takeKept(absolute, filter)) {
-        books_.push_back(std::make_unique<LoWorkbook>(office, kept->doc, absolute, filter, kept->stamp));
+        books_.push_back(std::make_unique<LoWorkbook>(office, kept->doc, absolute, filter, kept->state));
         return *books_.back();
     }
+    office.storeKept();
 
     // Explicit filter: without one, bytes that are no workbook open silently
     // as a one-sheet text document. Macros never run, links never update.
@@ -144,9 +188,15 @@ Workbook& LoInstance::open(const std::filesystem::path& path) {
         Reference<css::frame::XComponentLoader> loader(office.desktop(), UNO_QUERY_THROW);
         return loader->loadComponentFromURL(url, "_blank", 0, args);
     });
-    if (!doc.is()) throw SpreadsheetError(what + ": the file cannot be read as " + format->description);
+    if (!doc.is()) {
+        if (passwordProtected(path)) throw SpreadsheetError(what + ": the workbook is protected by a password");
+        throw SpreadsheetError(what + ": the file cannot be read as " + format->description);
+    }
     if (stamp && stampOf(absolute) != stamp) stamp.reset();
-    auto book = std::make_unique<LoWorkbook>(office, doc, absolute, filter, stamp);
+    StoreState state;
+    state.stamp = stamp;
+    state.storedAt = std::chrono::steady_clock::now();
+    auto book = std::make_unique<LoWorkbook>(office, doc, absolute, filter, std::move(state));
     if (!Reference<css::sheet::XSpreadsheetDocument>(doc, UNO_QUERY).is()) {
         book->close();
         throw SpreadsheetError(what + ": the file is not a spreadsheet");
@@ -181,9 +231,9 @@ void LoInstance::quit() {
 // ---- workbook -----------------------------------------------------------
 
 LoWorkbook::LoWorkbook(Connection& office, Reference<css::lang::XComponent> doc, std::filesystem::path path,
-                       std::string filter, std::optional<FileStamp> stamp)
+                       std::string filter, StoreState state)
     : office_(office), generation_(office.generation()), doc_(std::move(doc)), path_(std::move(path)),
-      filter_(std::move(filter)), stamp_(std::move(stamp)) {
+      filter_(std::move(filter)), state_(std::move(state)) {
     const Format* f = formatByFilter(filter_);
     maxRow_ = f ? f->maxRow : 1048576;
     maxCol_ = f ? f->maxCol : 1024;
@@ -214,7 +264,8 @@ void LoWorkbook::deleteSheet(Sheet& sheet) {
     const std::string w = what("delete the sheet " + sheet.name() + " of");
     auto it = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& s) { return s.get() == &sheet; });
     if (it == sheets_.end()) throw SpreadsheetError(w + ": not a sheet of this workbook");
-    changed();
+    changed("delete the sheet " + sheet.name());
+    touched_ = true;  // in the office at once, not at the save
     office_.call(w, [&] {
         Reference<css::sheet::XSpreadsheetDocument> sd(doc_, UNO_QUERY_THROW);
         sd->getSheets()->removeByName(toOU((*it)->name()));
@@ -222,56 +273,57 @@ void LoWorkbook::deleteSheet(Sheet& sheet) {
     sheets_.erase(it);  // its unsaved writes go with it
 }
 
-void LoWorkbook::flushAll() {
-    for (auto& s : sheets_) s->flush();
-}
-
-void LoWorkbook::storeAs(const std::string& w, const std::filesystem::path& target) {
-    const OUString url = fileUrl(target);
-    office_.call(w, [&] {
-        // The filter the document was loaded with keeps its format: an
-        // .xls stays Excel 97-2003, whatever the target's name.
-        OUString filter = OUString::createFromAscii(filter_.c_str());
-        Reference<css::frame::XModel> model(doc_, UNO_QUERY_THROW);
-        for (const PropertyValue& p : model->getArgs())
-            if (p.Name == "FilterName") {
-                OUString f;
-                if ((p.Value >>= f) && !f.isEmpty()) filter = f;
-            }
-        const PropertyValue storeArgs[] = {property("FilterName", Any(filter)), property("Overwrite", Any(true))};
-        const Sequence<PropertyValue> args(storeArgs, sal_Int32(std::size(storeArgs)));
-        Reference<css::frame::XStorable> storable(doc_, UNO_QUERY_THROW);
-        storable->storeAsURL(url, args);
-    });
+void LoWorkbook::flushAll(const std::string& w) {
+    try {
+        for (auto& s : sheets_) s->flush();
+    } catch (const SpreadsheetError& e) {
+        // Part of the save is in the document: it no longer stands for any save.
+        touched_ = true;
+        throw SpreadsheetError(w + ": " + e.what());
+    }
 }
 
 void LoWorkbook::save() {
     const std::string w = what("save");
+    if (!doc_.is() || generation_ != office_.generation()) throw SpreadsheetError(w + ": the workbook is closed");
+    flushAll(w);
+    touched_ = false;
+    state_.unstored = true;
+    if (!change_.empty()) state_.lastChange = std::exchange(change_, {});
+    // Stored now when the file has waited long enough, or when the file is
+    // not known to be ours (nothing may then wait for it).
+    const auto now = std::chrono::steady_clock::now();
+    if (state_.stamp && now - state_.storedAt < office_.storeInterval()) return;
     try {
-        flushAll();
+        storeDocument(office_, doc_, filter_, path_, w);
     } catch (const SpreadsheetError& e) {
-        throw SpreadsheetError(w + ": " + e.what());
+        state_.storeError = e.what();
+        state_.storedAt = now;  // retried at the next interval or at the flush
+        throw;
     }
-    stamp_.reset();  // a failed store leaves the file unknown
-    storeAs(w, path_);
-    stamp_ = stampOf(path_);
+    state_.unstored = false;
+    state_.storeError.clear();
+    state_.storedAt = std::chrono::steady_clock::now();
+    state_.stamp = stampOf(path_);
 }
 
 void LoWorkbook::saveAs(const std::filesystem::path& target) {
     const std::string w = what("save") + " as " + target.string();
-    try {
-        flushAll();
-    } catch (const SpreadsheetError& e) {
-        throw SpreadsheetError(w + ": " + e.what());
-    }
-    stamp_.reset();
-    storeAs(w, target);
-    // As in the other spreadsheet application, the workbook is now that file.
+    if (!doc_.is() || generation_ != office_.generation()) throw SpreadsheetError(w + ": the workbook is closed");
+    flushAll(w);
+    touched_ = false;
+    if (!change_.empty()) state_.lastChange = std::exchange(change_, {});
+    storeDocument(office_, doc_, filter_, target, w);
+    // As in the other spreadsheet application, the workbook is now that file;
+    // saves held back for the old one never reach it, as they never would.
     path_ = std::filesystem::absolute(target).lexically_normal();
+    state_.unstored = false;
+    state_.storeError.clear();
+    state_.storedAt = std::chrono::steady_clock::now();
     // Reusable only where an open of that name loads with the same filter
     // (an .xls stored under an .ods name is not an .ods).
     const Format* f = formatOf(path_);
-    if (f && filter_ == f->filter) stamp_ = stampOf(path_);
+    state_.stamp = f && filter_ == f->filter ? stampOf(path_) : std::nullopt;
 }
 
 void LoWorkbook::close() noexcept {
@@ -292,24 +344,109 @@ void LoWorkbook::close() noexcept {
     sheets_.clear();
     listed_ = false;
     doc_.clear();
-    stamp_.reset();
+    state_ = {};
+}
+
+// Saves held back in a document that cannot be kept are lost with it: they
+// are recorded, so that the command's end reports them.
+void LoWorkbook::lose(const std::string& reason) noexcept {
+    if (!state_.unstored) return;
+    try {
+        office_.lost({path_, state_.lastChange, what("save") + ": " + reason});
+    } catch (...) {
+    }
+    state_.unstored = false;
 }
 
 void LoWorkbook::release() noexcept {
-    if (!doc_.is() || !stamp_ || generation_ != office_.generation()) {
+    sheets_.clear();  // writes not saved go with them
+    listed_ = false;
+    if (!doc_.is()) return;
+    if (generation_ != office_.generation()) {
+        lose("the office stopped unexpectedly");
+        doc_.clear();
+        return;
+    }
+    if (touched_) {
+        lose("a failed call left the workbook half changed");
+        close();
+        return;
+    }
+    if (state_.unstored && !state_.stamp) {
+        // The file is not known to be ours: store it now, or never.
+        try {
+            storeDocument(office_, doc_, filter_, path_, what("save"));
+            state_.unstored = false;
+        } catch (const std::exception& e) {
+            lose(e.what());
+        }
+        state_.stamp = stampOf(path_);
+    }
+    if (!state_.stamp) {
         close();
         return;
     }
     try {
-        office_.keep({doc_, path_, filter_, *stamp_});
+        office_.keep({doc_, path_, filter_, state_});
     } catch (...) {
+        lose("the office could not keep the workbook");
         close();
         return;
     }
-    sheets_.clear();
-    listed_ = false;
     doc_.clear();
-    stamp_.reset();
+    state_ = {};
+}
+
+// ---- storing -------------------------------------------------------------
+
+void storeDocument(Connection& office, const Reference<css::lang::XComponent>& doc, const std::string& loadFilter,
+                   const std::filesystem::path& path, const std::string& w) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // A link is followed, so the file it names is replaced, not the link.
+    const fs::path target = fs::weakly_canonical(fs::absolute(path), ec).lexically_normal();
+    if (ec) throw SpreadsheetError(w + ": " + errnoWords(ec.value()));
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) throw SpreadsheetError(w + ": not a file");
+    // Written through a new file, a read-only one would be replaced even
+    // where the system lets it (as the superuser): refused as the office
+    // refuses it to a user.
+    if (exists && ((old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0))
+        throw SpreadsheetError(w + ": the file is read-only");
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) throw SpreadsheetError(w + ": " + errnoWords(ec.value()) + " (" + target.parent_path().string() + ")");
+    std::string temporary = (target.parent_path() / (".~" + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw SpreadsheetError(w + ": " + errnoWords(errno) + " (" + target.parent_path().string() + ")");
+    ::close(fd);
+    struct Remove {
+        std::string path;
+        ~Remove() {
+            if (!path.empty()) ::unlink(path.c_str());
+        }
+    } cleanup{temporary};
+    const OUString url = fileUrl(temporary);
+    office.call(w, [&] {
+        // The filter the document was loaded with keeps its format: an
+        // .xls stays Excel 97-2003, whatever the target's name.
+        OUString filter = OUString::createFromAscii(loadFilter.c_str());
+        Reference<css::frame::XModel> model(doc, UNO_QUERY_THROW);
+        for (const PropertyValue& p : model->getArgs())
+            if (p.Name == "FilterName") {
+                OUString f;
+                if ((p.Value >>= f) && !f.isEmpty()) filter = f;
+            }
+        const PropertyValue storeArgs[] = {property("FilterName", Any(filter)), property("Overwrite", Any(true))};
+        const Sequence<PropertyValue> args(storeArgs, sal_Int32(std::size(storeArgs)));
+        Reference<css::frame::XStorable> storable(doc, UNO_QUERY_THROW);
+        storable->storeToURL(url, args);
+    });
+    // The new file takes the old one's permissions (mkstemp makes it private).
+    const mode_t mode = exists ? old.st_mode & 07777 : mode_t(0666 & ~currentUmask());
+    ::chmod(temporary.c_str(), mode);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) throw SpreadsheetError(w + ": " + errnoWords(errno));
+    cleanup.path.clear();
 }
 
 }  // namespace sheet::lo
