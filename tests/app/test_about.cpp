@@ -2,6 +2,7 @@
 // stand-in's values through GetKeyValue (the 1024-byte buffer rule, number
 // and binary values, missing keys), and StartSysInfo's message when the
 // system information program is missing or cannot be started.
+#include "FontSizes.h"
 #include "ModalCatcher.h"
 #include "app/frmAbout.h"
 #include "platform/registry/Registry.h"
@@ -68,21 +69,11 @@ private slots:
     // without touching, the notices hold their wrapped text, the buttons
     // their captions, and all of it lies inside the box, at the usual font
     // and a larger one.
-    void textsFit_data() {
-        QTest::addColumn<qreal>("points");
-        QTest::newRow("usual font") << qreal(0);
-        QTest::newRow("larger font") << qreal(15);
-    }
+    void textsFit_data() { zefo::test::addFontSizeRows(); }
     void textsFit() {
         QFETCH(qreal, points);
-        const QFont before = QApplication::font();
-        if (points > 0) {
-            QFont larger = before;
-            larger.setPointSizeF(points);
-            QApplication::setFont(larger);
-        }
+        const zefo::test::FontSize font(points);
         frmAbout about;
-        QApplication::setFont(before);
         const auto labelNamed = [&](const char* name) { return about.findChild<QLabel*>(QLatin1String(name)); };
         const auto textRight = [](QLabel* l) { return l->x() + l->fontMetrics().horizontalAdvance(l->text()); };
         QLabel* disclaimer = labelNamed("lblDisclaimer");

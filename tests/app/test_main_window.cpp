@@ -3,6 +3,7 @@
 // values, minimised and maximised close), File Open with the one file dialog,
 // the toolbar dispatch, commands disabled during a run, the Window menu's
 // tiling, and the Host's yield once the window is closing.
+#include "FontSizes.h"
 #include "ModalCatcher.h"
 #include "platform/settings/UserSettings.h"
 #include "base/window/Twips.h"
@@ -247,27 +248,16 @@ private slots:
     // "Complete!" is wide enough for the window manager to show its title
     // "ZEFO Analysis" whole beside the title bar's buttons, with or without
     // a list of failures; at a larger font too.
-    void completeBoxShowsItsTitle_data() {
-        QTest::addColumn<qreal>("points");
-        QTest::newRow("usual font") << qreal(0);
-        QTest::newRow("larger font") << qreal(16);
-    }
+    void completeBoxShowsItsTitle_data() { zefo::test::addFontSizeRows(); }
     void completeBoxShowsItsTitle() {
         QFETCH(qreal, points);
-        const QFont before = QApplication::font();
-        if (points > 0) {
-            QFont larger = before;
-            larger.setPointSizeF(points);
-            QApplication::setFont(larger);
-        }
+        const zefo::test::FontSize font(points);
         frmMain form;
         ModalCatcher catcher;
         form.showComplete("");
         form.showComplete("write the sheet Lindeman (/tmp/out.xls): no such sheet");
-        QApplication::setFont(before);
         QCOMPARE(catcher.titles, (QStringList{"ZEFO Analysis", "ZEFO Analysis"}));
-        QFont bold = points > 0 ? QFont(before.family(), int(points)) : before;
-        bold.setBold(true);
+        const QFont bold = zefo::test::FontSize::bold();
         QMdiSubWindow probe;
         const int buttons = 3 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &probe);
         for (int width : catcher.widths)

@@ -2,6 +2,7 @@
 // the "i- name" headings and alignments, the private copy, the layout in per
 // cent, what a viewer of a matrix that was never allocated does, and the
 // viewers of a run restored, cascaded and tiled.
+#include "FontSizes.h"
 #include "app/QtHost.h"
 #include "app/frmMain.h"
 #include "app/frmMatrixOut.h"
@@ -228,10 +229,13 @@ private slots:
     // The windows of a run as the user finds them: the flow matrix
     // maximised as it was read, a viewer per result minimised. Restored,
     // cascaded or tiled, each shows its title above a grid of several rows,
-    // and a size the user gives a viewer is kept.
+    // and a size the user gives a viewer is kept; at a larger font too.
+    void viewersRestoreCascadeAndTileUsable_data() { zefo::test::addFontSizeRows(); }
     void viewersRestoreCascadeAndTileUsable() {
+        QFETCH(qreal, points);
+        const zefo::test::FontSize font(points);
         frmMain form;
-        form.resize(1000, 800);
+        form.resize(1200, 1000);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QtHost& host = form.host();
