@@ -35,8 +35,8 @@ int main() {
         QuarloMOD::ConvertContext context{office, view, log, "/data"};
         t.restart();
         QuarloMOD::ScorToWorkbook(context, QStringLiteral("/out.xls"));
-        std::printf("SCOR to workbook of that text (in memory): %lld ms, %zu failures recorded\n", t.elapsed(),
-                    log.size());
+        std::printf("SCOR to workbook of that text (in memory): %lld ms, %zu failures recorded, %zu distinct\n",
+                    t.elapsed(), log.size(), log.entries().size());
     }
 
     sheet::LibreOffice lo;

@@ -40,27 +40,22 @@ void copyTemplate(const fs::path& source, const fs::path& target) {
 }
 
 // The echo of "main": the title and the two counts, then the compartment rows
-// column by column (B for every compartment, then C, D, E, F, H, I), in the
-// cells the workbook reader reads, so the output workbook opens as a network
-// workbook of the same network.
+// column by column (the names, then the value columns), in the cells the
+// workbook reader reads, so the output workbook opens as a network workbook
+// of the same network.
 void echoMain(Host& host, sheet::Sheet& s, const std::string& file) {
+    using namespace network;
     SheetCells cells(host.failures(), s, file);
-    cells.put(2, 1, [] { return QuarloMOD::NetName; });
-    cells.put(4, 1, [] { return double(G::NComp); });
-    cells.put(7, 1, [] { return double(G::NLiving); });
-
-    struct Column {
-        int col;
-        const G::DVector* source;
-    };
-    const Column numeric[] = {{3, &G::Biomass}, {4, &G::Import},   {5, &G::Export},
-                              {6, &G::Respir},  {8, &G::UnbalOut}, {9, &G::UnbalIn}};
+    cells.put(kTitle.row, kTitle.col, [] { return QuarloMOD::NetName; });
+    cells.put(kCount.row, kCount.col, [] { return double(G::NComp); });
+    cells.put(kLiving.row, kLiving.col, [] { return double(G::NLiving); });
     const int n = G::NComp;
     for (int k = 1; k <= n; ++k)
-        cells.put(k + 9, 2, [&] { return G::CompName(k); });
-    for (const Column& c : numeric)
-        for (int k = 1; k <= n; ++k)
-            cells.put(k + 9, c.col, [&] { return (*c.source)(k); });
+        cells.put(compartmentRow(k), kNameColumn, [&] { return G::CompName(k); });
+    for (const ValueColumn& c : kValueColumns) {
+        const G::DVector& source = G::FieldVector(c.field);
+        for (int k = 1; k <= n; ++k) cells.put(compartmentRow(k), c.col, [&] { return source(k); });
+    }
 }
 
 // The echo of "flows": every flow, zeros included, the source compartment i
@@ -69,8 +64,10 @@ void echoFlows(Host& host, sheet::Sheet& s, const std::string& file) {
     SheetCells cells(host.failures(), s, file);
     const int n = G::NComp;
     for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i)
-            cells.put(i + 1, j + 1, [&] { return G::Flow(i, j); });
+        for (int i = 1; i <= n; ++i) {
+            const network::Cell cell = network::flowCell(i, j);
+            cells.put(cell.row, cell.col, [&] { return G::Flow(i, j); });
+        }
 }
 
 // Where a cell of the information-indices sheet takes its value from.
@@ -179,8 +176,8 @@ void CreateOutputXls(Host& host, const fs::path& path) {
     // for both: "main" first, then "flows".
     const std::string file = path.string();
     visitSheets(host, path,
-                {{"main", "write the sheet main", [&](sheet::Sheet& s) { echoMain(host, s, file); }},
-                 {"flows", "write the sheet flows", [&](sheet::Sheet& s) { echoFlows(host, s, file); }}},
+                {{network::kMainSheet, "write the sheet main", [&](sheet::Sheet& s) { echoMain(host, s, file); }},
+                 {network::kFlowsSheet, "write the sheet flows", [&](sheet::Sheet& s) { echoFlows(host, s, file); }}},
                 VisitOptions{.save = true, .waitCursor = true});
 }
 

@@ -3,11 +3,11 @@
 #include "converter/convert/QuarloMOD.h"
 #include "converter/convert/ScorLines.h"
 #include "converter/convert/ScorText.h"
+#include "base/workbook/NetworkWorkbook.h"
 #include "base/workbook/WorkbookFrame.h"
 
 #include <QFile>
 
-#include <array>
 #include <string>
 #include <tuple>
 
@@ -15,12 +15,7 @@ namespace QuarloMOD {
 
 namespace {
 
-constexpr std::array<std::pair<int, const char*>, 4> kValueColumns{{
-    {3, "stocks"},       // C
-    {4, "imports"},      // D
-    {5, "exports"},      // E
-    {6, "respirations"}  // F
-}};
+using namespace zefo::network;
 
 // The reading state of one conversion. The numbers keep their last value
 // when a line's number cannot be read (the line then uses the earlier one),
@@ -34,15 +29,16 @@ public:
         lineNo_ = 0;
         take();  // the title, not used
         readCounts(take());
-        step("write the number of compartments (A4)", [&] { s.write(4, 1, double(n_)); });
-        step("write the number of living compartments (A7)", [&] { s.write(7, 1, double(living_)); });
+        step("write the number of compartments (A4)", [&] { s.write(kCount.row, kCount.col, double(n_)); });
+        step("write the number of living compartments (A7)",
+             [&] { s.write(kLiving.row, kLiving.col, double(living_)); });
         // Names are taken without the end-of-text checks: once the text is
         // used up, each remaining name gets the last line again.
         for (int k = 1; k <= rows(); ++k) {
             const QString name = take();
-            step("write a name into \"main\"", [&] { s.write(k + 9, 2, name.toStdString()); });
+            step("write a name into \"main\"", [&] { s.write(compartmentRow(k), kNameColumn, name.toStdString()); });
         }
-        for (const auto& [column, what] : kValueColumns) valueSection(s, column, what);
+        for (int c = 0; c < kScorSections; ++c) valueSection(s, kValueColumns[c].col, kValueColumns[c].scorSection);
     }
 
     void flowsSheet(sheet::Sheet& s) {
@@ -65,7 +61,10 @@ public:
             bool end = terminator || index_ == -1 || target_ == -1;
             if (!end) {
                 if (inRange(index_) && inRange(target_))
-                    step("write a flow into \"flows\"", [&] { s.write(index_ + 1, target_ + 1, value_); });
+                    step("write a flow into \"flows\"", [&] {
+                        const Cell cell = flowCell(index_, target_);
+                        s.write(cell.row, cell.col, value_);
+                    });
                 else
                     issue("a flow index outside", [&] {
                         return "a flow index outside 1.." + std::to_string(rows()) + ", nothing written";
@@ -130,7 +129,7 @@ private:
             bool end = terminator || index_ == -1;
             if (!end) {
                 if (inRange(index_))
-                    step("write a value into \"main\"", [&] { s.write(index_ + 9, column, value_); });
+                    step("write a value into \"main\"", [&] { s.write(compartmentRow(index_), column, value_); });
                 else
                     issue(what, [&] {
                         return "an index outside 1.." + std::to_string(rows()) + " in the " + what +
@@ -218,9 +217,9 @@ void ScorToWorkbook(ConvertContext& context, const QString& path) {
     visit.file = file;
     visit.openStep = "open the template";
     visit.openFile = visit.path.string();
-    visit.passes = {{"main", "convert into the sheet main",
+    visit.passes = {{kMainSheet, "convert into the sheet main",
                      [&](sheet::Sheet& s) { convert.mainSheet(s, context.view.previewText()); }},
-                    {"flows", "convert into the sheet flows", [&](sheet::Sheet& s) { convert.flowsSheet(s); }}};
+                    {kFlowsSheet, "convert into the sheet flows", [&](sheet::Sheet& s) { convert.flowsSheet(s); }}};
     visit.saveAs = std::filesystem::path(QFile::encodeName(path).toStdString());
     zefo::visitWorkbook(context.office, context.failures, visit);
 }

@@ -4,12 +4,12 @@
 #include "converter/convert/ScorText.h"
 #include "base/core/CellValue.h"
 #include "base/core/Checked.h"
+#include "base/workbook/NetworkWorkbook.h"
 #include "base/workbook/WorkbookFrame.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 
 #include <QFile>
 
-#include <array>
 #include <string>
 
 namespace QuarloMOD {
@@ -27,19 +27,7 @@ void AddPreviewLine(QString& preview, QStringView line) {
 
 namespace {
 
-// The four value sections in their order: the column of "main" each reads.
-struct ValueSection {
-    int column;
-    const char* name;
-};
-constexpr std::array<ValueSection, 4> kValueSections{{
-    {3, "stocks"},       // C
-    {4, "imports"},      // D
-    {5, "exports"},      // E
-    {6, "respirations"}  // F
-}};
-
-constexpr int kFirstRow = 10;  // row of compartment 1 in "main"
+using namespace zefo::network;
 
 QString text(const sheet::Value& v) { return QString::fromStdString(zefo::cellText(v)); }
 
@@ -49,10 +37,6 @@ QString oneLine(QString s) {
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return s;
-}
-
-std::string cellName(int row, int col) {
-    return std::string(1, char('A' + col - 1)) + std::to_string(row);
 }
 
 // Converts one workbook; `out` is the preview text being built.
@@ -67,24 +51,29 @@ public:
             AddPreviewLine(out_, path_.left(path_.size() - 4));
         });
         step("write the counts line", [&] {
-            AddPreviewLine(out_, ScorField(text(s.read(4, 1))) + ScorField(text(s.read(7, 1))));
+            AddPreviewLine(out_, ScorField(text(s.read(kCount.row, kCount.col))) +
+                                     ScorField(text(s.read(kLiving.row, kLiving.col))));
         });
         step("read the number of compartments (A4)",
-             [&] { NumComp = zefo::toInt16(zefo::cellNumber(s.read(4, 1))); });
+             [&] { NumComp = zefo::toInt16(zefo::cellNumber(s.read(kCount.row, kCount.col))); });
         const int n = rowsToConvert();
-        for (int r = kFirstRow; r <= n + kFirstRow - 1; ++r)
+        const int last = compartmentRow(n);
+        for (int r = kFirstRow; r <= last; ++r)
             step([&] { return "write the name line of row " + std::to_string(r); }, [&] {
-                AddPreviewLine(out_, oneLine(text(s.read(r, 1)) + QLatin1Char('-') + text(s.read(r, 2))));
+                AddPreviewLine(out_, oneLine(text(s.read(r, kNumberColumn)) + QLatin1Char('-') +
+                                             text(s.read(r, kNameColumn))));
             });
-        for (const ValueSection& section : kValueSections) {
-            for (int r = kFirstRow; r <= n + kFirstRow - 1; ++r)
-                step([&] { return std::string("write the ") + section.name + " line of row " + std::to_string(r); }, [&] {
-                    const sheet::Value v = s.read(r, section.column);
+        // The value columns with a SCOR section, in the sections' order.
+        for (int c = 0; c < kScorSections; ++c) {
+            const ValueColumn& section = kValueColumns[c];
+            for (int r = kFirstRow; r <= last; ++r)
+                step([&] { return std::string("write the ") + section.scorSection + " line of row " + std::to_string(r); }, [&] {
+                    const sheet::Value v = s.read(r, section.col);
                     if (!passesSkipRule(v)) return;
-                    AddPreviewLine(out_, ScorField(text(s.read(r, 1))) + QLatin1Char(' ') +
-                                             valueText(v, cellName(r, section.column)));
+                    AddPreviewLine(out_, ScorField(text(s.read(r, kNumberColumn))) + QLatin1Char(' ') +
+                                             valueText(v, r, section.col));
                 });
-            step("end the " + std::string(section.name) + " section",
+            step("end the " + std::string(section.scorSection) + " section",
                  [&] { AddPreviewLine(out_, u" -1 0."); });
         }
     }
@@ -94,10 +83,10 @@ public:
         for (int j = 1; j <= n; ++j)
             for (int i = 1; i <= n; ++i)
                 step([&] { return "write the flow line from " + std::to_string(i) + " to " + std::to_string(j); }, [&] {
-                    const sheet::Value v = s.read(i + 1, j + 1);
+                    const Cell cell = flowCell(i, j);
+                    const sheet::Value v = s.read(cell.row, cell.col);
                     if (!passesSkipRule(v)) return;
-                    AddPreviewLine(out_, Pad3Pair(i, j) + QLatin1Char(' ') +
-                                             valueText(v, cellName(i + 1, j + 1)));
+                    AddPreviewLine(out_, Pad3Pair(i, j) + QLatin1Char(' ') + valueText(v, cell.row, cell.col));
                 });
         out_ += u" -1 -1 0.";
     }
@@ -131,12 +120,12 @@ private:
 
     // The value text of a cell; a cell that is no number keeps its own text,
     // and the failure log names it, since a reader cannot take it back.
-    QString valueText(const sheet::Value& v, const std::string& cell) {
+    QString valueText(const sheet::Value& v, int row, int col) {
         double x = 0;
         try {
             x = zefo::cellNumber(v);
         } catch (const std::exception&) {
-            step.add("convert the value of " + cell,
+            step.add("convert the value of " + sheet::cellName(row, col),
                      "\"" + zefo::cellText(v) + "\" is not a number; written as it stands");
             return oneLine(TrimBlanks(text(v)).toString());
         }
@@ -169,8 +158,8 @@ void WorkbookToScor(ConvertContext& context, const QString& path) {
     zefo::WorkbookVisit visit;
     visit.path = QFile::encodeName(path).toStdString();
     visit.file = file;
-    visit.passes = {{"main", "convert the sheet main", [&](sheet::Sheet& s) { convert.mainSheet(s); }},
-                    {"flows", "convert the sheet flows", [&](sheet::Sheet& s) { convert.flowsSheet(s); }}};
+    visit.passes = {{kMainSheet, "convert the sheet main", [&](sheet::Sheet& s) { convert.mainSheet(s); }},
+                    {kFlowsSheet, "convert the sheet flows", [&](sheet::Sheet& s) { convert.flowsSheet(s); }}};
     zefo::visitWorkbook(context.office, log, visit);
     view.setPreviewText(out);
     view.repaintPreview();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/core/Array.h"
+#include "base/workbook/NetworkWorkbook.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,20 @@ inline std::int16_t NLiving = 0;  // compartments 1..NLiving are living
 inline TextArray CompName;        // 0..n, used 1..n
 inline DVector Biomass, Import, Export, Respir, UnbalOut, UnbalIn;  // 0..n
 inline DMatrix Flow;              // 0..n x 0..n; Flow(i, j) = flow from i to j
+
+// The network vector that a value column of the sheet "main" holds.
+inline DVector& FieldVector(zefo::network::Field field) {
+    using zefo::network::Field;
+    switch (field) {
+    case Field::Biomass: return Biomass;
+    case Field::Import: return Import;
+    case Field::Export: return Export;
+    case Field::Respir: return Respir;
+    case Field::UnbalOut: return UnbalOut;
+    case Field::UnbalIn: break;
+    }
+    return UnbalIn;
+}
 
 // Derived arrays, shaped and cleared by InitArrays, computed by the analyses.
 inline DVector ThroughIn, ThroughOut;

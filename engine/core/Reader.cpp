@@ -13,18 +13,13 @@ namespace QuarloMOD {
 namespace {
 
 using namespace zefo;
+using namespace zefo::network;
 namespace G = GlobalVar;
 
 // The largest compartment count the model is sized for: far above any real
 // network (the workbook's own sheet has fewer columns), small enough that the
 // arrays always fit in memory.
 constexpr int kMaxCompartments = 1000;
-
-std::string cellName(int row, int col) {
-    std::string letters;
-    for (int c = col; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
-    return letters + std::to_string(row);
-}
 
 // What a cell holds, for a message: a number as the user's locale writes
 // it, a text in quotes.
@@ -56,8 +51,8 @@ std::optional<double> countNumber(const sheet::Value& v) {
 // is refused as a whole rather than read into the shape of the network
 // before it. The bounds allow the halves that round into them.
 Counts readCounts(sheet::Sheet& sh) {
-    const sheet::Value a4 = sh.read(4, 1);
-    const sheet::Value a7 = sh.read(7, 1);
+    const sheet::Value a4 = sh.read(kCount.row, kCount.col);
+    const sheet::Value a7 = sh.read(kLiving.row, kLiving.col);
     auto refused = [](std::string why) { return Counts{0, 0, std::move(why)}; };
     const std::optional<double> n = countNumber(a4);
     if (!n)
@@ -85,9 +80,9 @@ Counts readCounts(sheet::Sheet& sh) {
 // is left as it was, the title included, and the refusal is returned.
 std::string readMain(Host& host, sheet::Sheet& sh, const std::string& file) {
     FailureLog& log = host.failures();
-    auto step = [&](int row, int col) { return "read cell " + cellName(row, col) + " of sheet main"; };
+    auto step = [&](int row, int col) { return "read cell " + sheet::cellName(row, col) + " of sheet main"; };
     std::optional<std::string> title;
-    skipOnFailure(log, step(2, 1), file, [&] { title = cellText(sh.read(2, 1)); });
+    skipOnFailure(log, step(kTitle.row, kTitle.col), file, [&] { title = cellText(sh.read(kTitle.row, kTitle.col)); });
     Counts counts;
     if (!skipOnFailure(log, "read the counts of sheet main", file, [&] { counts = readCounts(sh); }))
         return "the counts in A4 and A7 of sheet main could not be read";
@@ -98,29 +93,28 @@ std::string readMain(Host& host, sheet::Sheet& sh, const std::string& file) {
     G::NLiving = counts.living;
     skipOnFailure(log, "size the network model", file, [&] { G::InitArrays(G::NComp); });
 
-    // Column B is text; the others are numbers, in the order C, D, E, F, H, I.
-    struct Column {
-        int col;
-        G::DVector* target;
-    };
-    const Column numeric[] = {{3, &G::Biomass}, {4, &G::Import},   {5, &G::Export},
-                              {6, &G::Respir},  {8, &G::UnbalOut}, {9, &G::UnbalIn}};
-    const int last = G::NComp + 9;
-    for (int r = 10; r <= last; ++r)
-        skipOnFailure(log, step(r, 2), file, [&] { G::CompName(r - 9) = cellText(sh.read(r, 2)); });
-    for (const Column& c : numeric)
-        for (int r = 10; r <= last; ++r)
-            skipOnFailure(log, step(r, c.col), file,
-                          [&] { (*c.target)(r - 9) = cellNumber(sh.read(r, c.col)); });
+    // The names are text; the value columns are numbers, in the table's order.
+    const int last = compartmentRow(G::NComp);
+    for (int r = kFirstRow; r <= last; ++r)
+        skipOnFailure(log, [&] { return step(r, kNameColumn); }, file,
+                      [&] { G::CompName(r - kRowOffset) = cellText(sh.read(r, kNameColumn)); });
+    for (const ValueColumn& c : kValueColumns) {
+        DVector& target = G::FieldVector(c.field);
+        for (int r = kFirstRow; r <= last; ++r)
+            skipOnFailure(log, [&] { return step(r, c.col); }, file,
+                          [&] { target(r - kRowOffset) = cellNumber(sh.read(r, c.col)); });
+    }
     return {};
 }
 
 void readFlows(Host& host, sheet::Sheet& sh, const std::string& file) {
     const int n = G::NComp;
     for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i)
-            skipOnFailure(host.failures(), "read cell " + cellName(i + 1, j + 1) + " of sheet flows",
-                          file, [&] { G::Flow(i, j) = cellNumber(sh.read(i + 1, j + 1)); });
+        for (int i = 1; i <= n; ++i) {
+            const Cell cell = flowCell(i, j);
+            skipOnFailure(host.failures(), [&] { return "read cell " + sheet::cellName(cell.row, cell.col) + " of sheet flows"; },
+                          file, [&] { G::Flow(i, j) = cellNumber(sh.read(cell.row, cell.col)); });
+        }
 }
 
 }  // namespace
@@ -134,11 +128,11 @@ bool ReadNetworkXls(Host& host, const std::filesystem::path& path) {
     visit.path = path;
     // Two passes: the counts of "main" bound the read of "flows", and a
     // refused "main" leaves the flows unread.
-    visit.passes = {{"main", "read the sheet main", [&](sheet::Sheet& s) {
+    visit.passes = {{kMainSheet, "read the sheet main", [&](sheet::Sheet& s) {
                          sawMain = true;
                          refusal = readMain(host, s, file);
                      }},
-                    {"flows", "read the sheet flows", [&](sheet::Sheet& s) {
+                    {kFlowsSheet, "read the sheet flows", [&](sheet::Sheet& s) {
                          sawFlows = true;
                          if (refusal.empty()) readFlows(host, s, file);
                      }}};

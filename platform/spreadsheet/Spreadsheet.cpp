@@ -10,4 +10,10 @@ bool sameSheetName(std::string_view a, std::string_view b) {
                         Qt::CaseInsensitive) == 0;
 }
 
+std::string cellName(int row, int col) {
+    std::string letters;
+    for (int c = col; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return letters + std::to_string(row);
+}
+
 }  // namespace sheet

@@ -114,4 +114,7 @@ void flushInto(Office& office, Log& log) {
 // Sheet names are matched without regard to letter case.
 bool sameSheetName(std::string_view a, std::string_view b);
 
+// The A1 name of a cell: "B10", "AA3"; rows and columns from 1.
+std::string cellName(int row, int col);
+
 }  // namespace sheet

@@ -26,12 +26,6 @@ using css::uno::Sequence;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
-std::string cellName(int row, int col) {
-    std::string letters;
-    for (int c = col; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
-    return letters + std::to_string(row);
-}
-
 // The other spreadsheet application's border arguments, as Calc line styles
 // and widths (1/100 mm: thin is 0.75 pt).
 struct LineStyle {
