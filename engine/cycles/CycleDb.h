@@ -10,8 +10,8 @@
 // killed program can leave damaged, is made good at the next use: every
 // enumeration starts from a new file, and a file that is not a sound cycle
 // database when opened is replaced and the reason kept (rebuilt()). A program
-// holds the database from open to close through a lock on the file
-// dbCyc.db.lock beside it, so that two programs never mix their rows.
+// holds the database from open to close through a lock on a file beside it
+// (dbCyc.db.lock for dbCyc.db), so that two programs never mix their rows.
 #pragma once
 
 #include "engine/cycles/FileLock.h"
@@ -51,8 +51,8 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const std::filesystem::path& file() const { return file_; }
-    // Why the last open replaced the file it found ("... it was rebuilt"),
-    // or empty when the file was sound or missing.
+    // Why the last open replaced the file it found ("the cycle database was
+    // rebuilt: ..."), or empty when the file was sound or missing.
     const std::string& rebuilt() const { return rebuilt_; }
 
     // Empties cycrem by starting a new file: faster than deleting the rows,
