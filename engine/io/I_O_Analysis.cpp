@@ -5,6 +5,7 @@
 #include "engine/io/Block.h"
 #include "engine/matrix/Matrix.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,31 @@ void showProgress(Host& host, Steps& steps, const std::string& text) {
     host.yield();
 }
 
-// What the input analysis tells of compartment j, whose balance has no way
-// out of it: named by number and name, as the viewers head it.
-std::string noWayOutText(int j) {
-    return std::to_string(j) + "- " + G::CompName(j) +
-           " has a non-zero balance but no export, respiration or output-side unbalance, so its shares "
-           "are left 0: this is how the network is balanced, not a failure of the program";
+// Tells, once at the end of the input analysis, which compartments had a
+// balance with no way out of them: what it means first, then their numbers
+// and names as the viewers head them, a few to a line of the end-of-run list.
+void reportNoWayOut(Host& host, const std::filesystem::path& path, const std::vector<bool>& noWayOut) {
+    const std::size_t count = std::size_t(std::count(noWayOut.begin(), noWayOut.end(), true));
+    if (count == 0) return;
+    const std::string step = "normalize the outputs of the input analysis";
+    const bool one = count == 1;
+    host.failures().add(step, path.string(),
+                        std::to_string(count) + (one ? " compartment has" : " compartments have") +
+                            " a non-zero balance but no export, respiration or output-side unbalance, so " +
+                            (one ? "its" : "their") +
+                            " shares are left 0: this is how the network is balanced, not a failure of the "
+                            "program. " + (one ? "The compartment:" : "The compartments:"));
+    std::string line;
+    for (std::size_t j = 1; j < noWayOut.size(); ++j) {
+        if (!noWayOut[j]) continue;
+        const std::string name = std::to_string(j) + "- " + G::CompName(int(j));
+        if (!line.empty() && line.size() + name.size() > 160) {
+            host.failures().add(step, path.string(), line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + name;
+    }
+    host.failures().add(step, path.string(), line);
 }
 
 // out(j) and in(j) in one pass over v, each summed from 0 in ascending v;
@@ -102,7 +122,7 @@ void InputAnalysis(Host& host, const std::filesystem::path& path) {
     Matrix::TranspMatr(nf, host.failures());  // nf(i, k) = IntF(k, i)
     std::int16_t blocks = 0;
     Steps steps(host, path);
-    std::vector<bool> noWayOut(std::size_t(n) + 1);  // compartments already named
+    std::vector<bool> noWayOut(std::size_t(n) + 1);  // balances with no way out, by compartment
 
     for (int kk = 1; kk <= n; ++kk) {  // int: a 16-bit k would wrap at n = 32767
         const auto k = static_cast<std::int16_t>(kk);
@@ -144,12 +164,11 @@ void InputAnalysis(Host& host, const std::filesystem::path& path) {
                 // respiration and unbalance adding up to 0) cannot take
                 // shares: they stay 0. That follows from how the network is
                 // balanced, so the end-of-run list names each such
-                // compartment once, in words the user can act on, instead
-                // of three divisions by zero per input.
-                if (haveDivisor && d == 0.0) {
-                    if (!noWayOut[j]) host.failures().add("normalize the outputs of the input analysis", path.string(), noWayOutText(j));
-                    noWayOut[j] = true;
-                } else if (haveDivisor)
+                // compartment once at the end, in words the user can act
+                // on, instead of three divisions by zero per input.
+                if (haveDivisor && d == 0.0)
+                    noWayOut[std::size_t(j)] = true;
+                else if (haveDivisor)
                     for (const Share& s : shares)
                         steps.run(s.what + of, [&] {
                             s.share(j) = checkedDiv(checkedMul(s.part(j), balance(j)), d);
@@ -161,6 +180,7 @@ void InputAnalysis(Host& host, const std::filesystem::path& path) {
         steps.run("count the blocks", [&] { blocks = zefo::checkedInc(blocks); });
         writeBlock(host, path, inputBlock(), blocks - 1, k, {&nIn, &nOut, &nResp, &nUnbal}, m);
     }
+    reportNoWayOut(host, path, noWayOut);
 }
 
 void OutputAnalysis(Host& host, const std::filesystem::path& path) {

@@ -260,13 +260,16 @@ private slots:
         workbook(host);
         I_O_Analysis::InputAnalysis(host, kOut);
         QCOMPARE(host.viewers.size(), std::size_t(2));
-        // Named once, by number and name, for both analysed inputs, and
-        // told as the network's balance rather than the program's failure.
-        QCOMPARE(host.log.size(), std::size_t(1));
+        // Told once for both analysed inputs, as the network's balance
+        // rather than the program's failure, with the compartment by number
+        // and name.
+        QCOMPARE(host.log.size(), std::size_t(2));
         const std::string& reason = host.log.entries()[0].reason;
-        QVERIFY2(reason.rfind("2- c2 has a non-zero balance but no export, respiration", 0) == 0, reason.c_str());
+        QVERIFY2(reason.rfind("1 compartment has a non-zero balance but no export, respiration", 0) == 0,
+                 reason.c_str());
         QVERIFY2(reason.find("how the network is balanced, not a failure of the program") != std::string::npos,
                  reason.c_str());
+        QCOMPARE(host.log.entries()[1].reason, std::string("2- c2"));
         QCOMPARE(host.log.entries()[0].file, kOut.string());
         const auto& s = saved(host, "Input_Analysis");
         for (int c = 2; c <= 4; ++c) {
