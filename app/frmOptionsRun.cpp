@@ -1,6 +1,7 @@
 #include "app/frmOptionsRun.h"
 #include "platform/settings/UserSettings.h"
 
+#include "base/window/Twips.h"
 #include "engine/core/GlobalVar.h"
 
 #include <QCheckBox>
@@ -76,7 +77,7 @@ frmOptionsRun::frmOptionsRun(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Select "));
     setModal(true);
     const double dpi = logicalDpiX();
-    const auto px = [dpi](int twips) { return qRound(twips * dpi / 1440.0); };
+    const auto px = [dpi](int twips) { return zefo::twips::toPixels(twips, dpi); };
     setFixedSize(px(kFormWidth), px(kFormHeight));
 
     for (std::size_t f = 0; f < kFrames.size(); ++f) {

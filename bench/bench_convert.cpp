@@ -27,16 +27,13 @@ int main() {
                 static_cast<long long>(loaded.text.size()));
 
     {
-        sheet::MemoryOffice office;
-        office.files["/data/networkinput.xls"] = networkTemplate();
-        RecordingView view;
-        view.text = QStringLiteral("t\r\n 50 40\r\n") + loaded.text;
-        zefo::FailureLog log;
-        QuarloMOD::ConvertContext context{office, view, log, "/data"};
+        Conversion run("/data");
+        run.office.files["/data/networkinput.xls"] = networkTemplate();
+        run.view.text = QStringLiteral("t\r\n 50 40\r\n") + loaded.text;
         t.restart();
-        QuarloMOD::ScorToWorkbook(context, QStringLiteral("/out.xls"));
+        QuarloMOD::ScorToWorkbook(run.context, QStringLiteral("/out.xls"));
         std::printf("SCOR to workbook of that text (in memory): %lld ms, %zu failures recorded, %zu distinct\n",
-                    t.elapsed(), log.size(), log.entries().size());
+                    t.elapsed(), run.log.size(), run.log.entries().size());
     }
 
     sheet::LibreOffice lo;

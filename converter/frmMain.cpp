@@ -3,6 +3,7 @@
 
 #include "base/files/Files.h"
 #include "base/links/URL.h"
+#include "base/window/Twips.h"
 #include "converter/Links.h"
 #include "converter/convert/QuarloMOD.h"
 #include "converter/convert/ScorFile.h"
@@ -142,8 +143,6 @@ QIcon makeIcon() {
 
 }  // namespace
 
-int twipsToPixels(int twips, int dpi) { return int(std::lround(twips * double(dpi) / 1440.0)); }
-
 // The platform's dialog: a proposed name with a folder of its own opens
 // there, as the common dialog does; otherwise the initial folder is used.
 std::optional<QString> showFileDialog(QWidget* parent, const FileDialogRequest& request) {
@@ -186,7 +185,7 @@ frmMain::frmMain(sheet::Office& office, std::filesystem::path dataFolder, FileDi
 
 frmMain::~frmMain() { setWaitCursor(false); }
 
-int frmMain::px(int twips) const { return twipsToPixels(twips, logicalDpiX()); }
+int frmMain::px(int twips) const { return zefo::twips::toPixels(twips, logicalDpiX()); }
 
 // Builds the controls of the table in its order; the frames come first
 // among their neighbours, so the text boxes and buttons placed over a frame

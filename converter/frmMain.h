@@ -40,9 +40,6 @@ using FileDialogFn = std::function<std::optional<QString>(QWidget* parent, const
 // The platform's file dialog with its default titles.
 std::optional<QString> showFileDialog(QWidget* parent, const FileDialogRequest& request);
 
-// Converts twips to pixels at a logical dpi (15 twips per pixel at 96 dpi).
-int twipsToPixels(int twips, int dpi);
-
 class frmMain : public QWidget, public QuarloMOD::ConverterView {
     Q_OBJECT
 public:

@@ -23,8 +23,9 @@ double dpiY() {
 
 }  // namespace
 
-int toPixelsX(double twips) { return int(std::lround(twips * dpiX() / kTwipsPerInch)); }
-int toPixelsY(double twips) { return int(std::lround(twips * dpiY() / kTwipsPerInch)); }
+int toPixels(double twips, double dpi) { return int(std::lround(twips * dpi / kTwipsPerInch)); }
+int toPixelsX(double twips) { return toPixels(twips, dpiX()); }
+int toPixelsY(double twips) { return toPixels(twips, dpiY()); }
 double fromPixelsX(int pixels) { return pixels * kTwipsPerInch / dpiX(); }
 double fromPixelsY(int pixels) { return pixels * kTwipsPerInch / dpiY(); }
 

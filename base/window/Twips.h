@@ -9,6 +9,10 @@
 
 namespace zefo::twips {
 
+// At a given logical dpi (a widget's own).
+int toPixels(double twips, double dpi);
+
+// At the primary screen's logical dpi.
 int toPixelsX(double twips);
 int toPixelsY(double twips);
 double fromPixelsX(int pixels);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "converter/convert/ConverterView.h"
+#include "converter/convert/QuarloMOD.h"
 #include "platform/spreadsheet/MemoryOffice.h"
 
 #include <QStringList>
@@ -31,6 +32,19 @@ public:
     bool waitVisible = false;
     bool waitCursor = false;
     std::vector<std::string> events;
+};
+
+// What one conversion runs with: an office in memory, the recording window
+// and a failure log, bound into the conversion's context.
+struct Conversion {
+    explicit Conversion(std::filesystem::path dataFolder = {}) : context{office, view, log, std::move(dataFolder)} {}
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+
+    sheet::MemoryOffice office;
+    RecordingView view;
+    zefo::FailureLog log;
+    QuarloMOD::ConvertContext context;
 };
 
 inline void put(sheet::MemorySheetData& s, int row, int col, double x) {

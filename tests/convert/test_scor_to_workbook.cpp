@@ -35,18 +35,12 @@ QString network(const QString& counts, const QStringList& names, const QStringLi
     return crlf(QStringList{QStringLiteral("title"), counts} + names + rest);
 }
 
-struct Run {
-    sheet::MemoryOffice office;
-    RecordingView view;
-    zefo::FailureLog log;
-    explicit Run(const QString& text) {
+struct Run : Conversion {
+    explicit Run(const QString& text) : Conversion(kData) {
         office.files[kTemplate] = networkTemplate();
         view.text = text;
     }
-    void convert(const QString& path = kOut) {
-        QuarloMOD::ConvertContext context{office, view, log, kData};
-        QuarloMOD::ScorToWorkbook(context, path);
-    }
+    void convert(const QString& path = kOut) { QuarloMOD::ScorToWorkbook(context, path); }
     sheet::MemoryWorkbookData* saved() {
         auto it = office.files.find(kOut.toStdString());
         return it == office.files.end() ? nullptr : &it->second;

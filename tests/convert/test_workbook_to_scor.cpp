@@ -136,77 +136,62 @@ private slots:
         QFETCH(sheet::MemoryWorkbookData, workbook);
         QFETCH(QStringList, lines);
         QFETCH(int, failures);
-        sheet::MemoryOffice office;
-        office.files["/n/bay.xls"] = workbook;
-        RecordingView view;
-        zefo::FailureLog log;
-        QuarloMOD::ConvertContext context{office, view, log, {}};
-        QuarloMOD::WorkbookToScor(context, QStringLiteral("/n/bay.xls"));
-        QCOMPARE(scorLines(view.text), lines);
-        QCOMPARE(int(log.size()), failures);
+        Conversion run;
+        run.office.files["/n/bay.xls"] = workbook;
+        QuarloMOD::WorkbookToScor(run.context, QStringLiteral("/n/bay.xls"));
+        QCOMPARE(scorLines(run.view.text), lines);
+        QCOMPARE(int(run.log.size()), failures);
     }
 
     void framesTheConversion() {
-        sheet::MemoryOffice office;
-        office.files["/n/a.xls"] = network(2, 2);
-        office.files["/n/b.xls"] = network(1, 1);
-        RecordingView view;
-        zefo::FailureLog log;
-        QuarloMOD::ConvertContext context{office, view, log, {}};
-        QuarloMOD::WorkbookToScor(context, QStringLiteral("/n/a.xls"));
-        QCOMPARE(view.events, (std::vector<std::string>{"wait shown", "cursor wait", "cursor normal", "wait hidden"}));
-        QCOMPARE(view.repaints, 1);
-        QCOMPARE(office.instancesQuit, 1);
-        QCOMPARE(office.files["/n/a.xls"].saves, 0);  // never saved
+        Conversion run;
+        run.office.files["/n/a.xls"] = network(2, 2);
+        run.office.files["/n/b.xls"] = network(1, 1);
+        QuarloMOD::WorkbookToScor(run.context, QStringLiteral("/n/a.xls"));
+        QCOMPARE(run.view.events, (std::vector<std::string>{"wait shown", "cursor wait", "cursor normal", "wait hidden"}));
+        QCOMPARE(run.view.repaints, 1);
+        QCOMPARE(run.office.instancesQuit, 1);
+        QCOMPARE(run.office.files["/n/a.xls"].saves, 0);  // never saved
         QCOMPARE(int(QuarloMOD::NumComp), 2);
         // A second conversion replaces the text.
-        QuarloMOD::WorkbookToScor(context, QStringLiteral("/n/b.xls"));
-        QCOMPARE(scorLines(view.text).first(), QStringLiteral("/n/b"));
-        QVERIFY(!view.text.contains(QStringLiteral("c2")));
-        QVERIFY(log.empty());
+        QuarloMOD::WorkbookToScor(run.context, QStringLiteral("/n/b.xls"));
+        QCOMPARE(scorLines(run.view.text).first(), QStringLiteral("/n/b"));
+        QVERIFY(!run.view.text.contains(QStringLiteral("c2")));
+        QVERIFY(run.log.empty());
     }
 
     void countIsKeptForAWorkbookWithoutMain() {
-        sheet::MemoryOffice office;
-        office.files["/n/a.xls"] = network(2, 2);
+        Conversion run;
+        run.office.files["/n/a.xls"] = network(2, 2);
         auto flowsOnly = network(2, 2);
         flowsOnly.sheets.erase(flowsOnly.sheets.begin());
         put(flowsOnly.sheets[0], 3, 3, 7);
-        office.files["/n/f.xls"] = flowsOnly;
-        RecordingView view;
-        zefo::FailureLog log;
-        QuarloMOD::ConvertContext context{office, view, log, {}};
-        QuarloMOD::WorkbookToScor(context, QStringLiteral("/n/a.xls"));
-        QuarloMOD::WorkbookToScor(context, QStringLiteral("/n/f.xls"));
-        QCOMPARE(scorLines(view.text), (QStringList{"  2  2 .700E+01", " -1 -1 0."}));
+        run.office.files["/n/f.xls"] = flowsOnly;
+        QuarloMOD::WorkbookToScor(run.context, QStringLiteral("/n/a.xls"));
+        QuarloMOD::WorkbookToScor(run.context, QStringLiteral("/n/f.xls"));
+        QCOMPARE(scorLines(run.view.text), (QStringList{"  2  2 .700E+01", " -1 -1 0."}));
     }
 
     void aWorkbookThatCannotOpenLeavesTheBoxEmptyAndSaysSo() {
-        sheet::MemoryOffice office;
-        RecordingView view;
-        zefo::FailureLog log;
-        QuarloMOD::ConvertContext context{office, view, log, {}};
-        QuarloMOD::WorkbookToScor(context, QStringLiteral("/n/missing.xls"));
-        QCOMPARE(view.text, QString());
-        QVERIFY(!log.empty());
-        QCOMPARE(log.entries().front().step, std::string("open the workbook"));
-        QCOMPARE(log.entries().front().file, std::string("/n/missing.xls"));
-        QCOMPARE(view.waitVisible, false);
-        QCOMPARE(view.waitCursor, false);
+        Conversion run;
+        QuarloMOD::WorkbookToScor(run.context, QStringLiteral("/n/missing.xls"));
+        QCOMPARE(run.view.text, QString());
+        QVERIFY(!run.log.empty());
+        QCOMPARE(run.log.entries().front().step, std::string("open the workbook"));
+        QCOMPARE(run.log.entries().front().file, std::string("/n/missing.xls"));
+        QCOMPARE(run.view.waitVisible, false);
+        QCOMPARE(run.view.waitCursor, false);
     }
 
     void valueTextsIgnoreTheLocale() {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        sheet::MemoryOffice office;
+        Conversion run;
         auto wb = network(1, 1);
         put(wb.sheets[0], 10, 3, 1234.5);
-        office.files["/n/bay.xls"] = wb;
-        RecordingView view;
-        zefo::FailureLog log;
-        QuarloMOD::ConvertContext context{office, view, log, {}};
-        QuarloMOD::WorkbookToScor(context, QStringLiteral("/n/bay.xls"));
+        run.office.files["/n/bay.xls"] = wb;
+        QuarloMOD::WorkbookToScor(run.context, QStringLiteral("/n/bay.xls"));
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(scorLines(view.text).at(3), QStringLiteral("  1 .123E+04"));
+        QCOMPARE(scorLines(run.view.text).at(3), QStringLiteral("  1 .123E+04"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "converter/convert/QuarloMOD.h"
 #include "platform/settings/UserSettings.h"
 #include "converter/frmMain.h"
+#include "base/window/Twips.h"
 #include "convert/ConvertSupport.h"
 #include "platform/spreadsheet/MemoryOffice.h"
 
@@ -146,7 +147,7 @@ private slots:
         QWidget* c = w_->findChild<QWidget*>(name);
         QVERIFY(c);
         const int dpi = w_->logicalDpiX();
-        auto px = [&](int t) { return quarlo::twipsToPixels(t, dpi); };
+        auto px = [&](int t) { return zefo::twips::toPixels(t, dpi); };
         QCOMPARE(c->geometry(), QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
         if (caption.isEmpty()) return;
         if (auto* l = qobject_cast<QLabel*>(c)) QCOMPARE(l->text(), caption);
@@ -156,8 +157,8 @@ private slots:
     }
 
     void startsAsItShould() {
-        QCOMPARE(quarlo::twipsToPixels(1500, 96), 100);
-        QCOMPARE(quarlo::twipsToPixels(1440, 120), 120);
+        QCOMPARE(zefo::twips::toPixels(1500, 96), 100);
+        QCOMPARE(zefo::twips::toPixels(1440, 120), 120);
         QCOMPARE(w_->previewText(), QStringLiteral("Preview\r\n"));
         QVERIFY(!child<QLabel>("lblWait")->isVisibleTo(w_.get()));
         QVERIFY(!child<QPushButton>("cmdSaveAs")->isVisibleTo(w_.get()));
