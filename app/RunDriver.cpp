@@ -129,6 +129,7 @@ public:
     std::unique_ptr<sheet::Instance> newInstance() override {
         return std::make_unique<InstanceWithoutOutput>(inner_.newInstance(), out_);
     }
+    std::vector<sheet::StoreFailure> flush() override { return inner_.flush(); }
 
 private:
     sheet::Office& inner_;

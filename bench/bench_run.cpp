@@ -6,7 +6,7 @@
 #include "engine/core/GlobalVar.h"
 #include "platform/spreadsheet/libreoffice/LibreOffice.h"
 #include "support/RecordingHost.h"
-#include "support/ScorFixture.h"
+#include "engine/core/Reader.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace G = GlobalVar;
 
-// Counts the spreadsheet calls: each reader or writer starts one instance.
+// Counts the spreadsheet calls (each reader or writer starts one instance)
+// and times the store of the saves held back at the run's end.
 class CountingOffice : public sheet::Office {
 public:
     explicit CountingOffice(sheet::Office& inner) : inner_(inner) {}
@@ -31,7 +32,14 @@ public:
         ++calls;
         return inner_.newInstance();
     }
+    std::vector<sheet::StoreFailure> flush() override {
+        const auto t0 = Clock::now();
+        auto failed = inner_.flush();
+        flushSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        return failed;
+    }
     int calls = 0;
+    double flushSeconds = 0;
 
 private:
     sheet::Office& inner_;
@@ -81,7 +89,6 @@ private:
 
 void runOne(sheet::Office& office, const std::string& name) {
     G::Reset();
-    zefo::test::loadScor(zefo::test::scorFixture(name));
     const auto dir = std::filesystem::temp_directory_path() / "zefo-bench-run";
     std::filesystem::create_directories(dir);
     CountingOffice counting(office);
@@ -93,13 +100,23 @@ void runOne(sheet::Office& office, const std::string& name) {
                                std::filesystem::copy_options::overwrite_existing);
     BenchUi ui((dir / (name + "_out.xls")).string());
 
+    // As in the program, the network comes from File Open, which also starts
+    // the office on first use; the run then finds it running.
+    const auto open0 = Clock::now();
+    QuarloMOD::ReadNetworkXls(host, std::filesystem::path(ZEFO_FIXTURES) / (name + ".xls"));
+    const double openSeconds = std::chrono::duration<double>(Clock::now() - open0).count();
+    host.marks.clear();
+    host.viewers.clear();
+    host.failures().clear();
+    counting.calls = 0;
+
     const auto t0 = Clock::now();
     zefo::RunAnalysis(host, ui);
     const auto t1 = Clock::now();
 
     auto secs = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
-    std::printf("%s (%d compartments): whole run %.2f s, %d spreadsheet calls, %zu viewers\n",
-                name.c_str(), int(G::NComp), secs(t0, t1), counting.calls, host.viewers.size());
+    std::printf("%s (%d compartments): File Open %.2f s; whole run %.2f s, %d spreadsheet calls, %zu viewers\n",
+                name.c_str(), int(G::NComp), openSeconds, secs(t0, t1), counting.calls, host.viewers.size());
     // Time from each progress text to the next (the last one to the end).
     std::map<std::string, double> perStep;
     std::vector<std::string> order;
@@ -111,7 +128,12 @@ void runOne(sheet::Office& office, const std::string& name) {
         if (!perStep.count(key)) order.push_back(key);
         perStep[key] += secs(host.marks[i].second, end);
     }
+    if (!host.marks.empty())
+        std::printf("  %8.3f s  (output workbook and deleted sheets, before the first text)\n",
+                    secs(t0, host.marks.front().second));
     for (const auto& k : order) std::printf("  %8.3f s  %s\n", perStep[k], k.c_str());
+    std::printf("  %8.3f s  (of the last step: storing the output workbook at the run's end)\n",
+                counting.flushSeconds);
     if (!ui.failures.empty()) std::printf("  failures:\n%s", ui.failures.c_str());
 }
 
