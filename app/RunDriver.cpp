@@ -207,7 +207,7 @@ private:
     FileSteps step{host_->failures(), out_.string()};
 };
 
-// Step 4: the output workbook from the template. A failure here means that no
+// The output workbook from the template. A failure here means that no
 // output workbook exists; the record says so once, and why in plain words.
 void Run::createWorkbook() {
     const bool created = step("create the output workbook", [&] {
@@ -226,7 +226,7 @@ void Run::createWorkbook() {
     if (!created) host_ = &withoutOutput_;
 }
 
-// Step 6: the matrices every run needs; FMatr is held transposed afterwards.
+// The structure matrices every run needs; FMatr is held transposed afterwards.
 void Run::structureMatrices() {
     step("compute the partial feeding matrix", [&] { Matrix::CalcGMatr(GMatr, Import); });
     yield();
@@ -236,7 +236,7 @@ void Run::structureMatrices() {
     step("compute the integral host matrix", [&] { Matrix::IntegralMatrT(host(), FMatr, IntF); });
 }
 
-// Step 7: the sheets of every analysis not chosen, group by group.
+// Deletes the sheets of every analysis not chosen, group by group.
 void Run::deleteUnchosenSheets() {
     for (const DeleteGroup& group : kDeleteGroups) {
         const bool remove = !*group.flag;
@@ -250,7 +250,7 @@ void Run::deleteUnchosenSheets() {
     }
 }
 
-// Step 8: the chosen analyses in their fixed order; later ones read what the
+// The chosen analyses in their fixed order; later ones read what the
 // earlier ones leave in the model. The progress texts are the program's own,
 // "conectance" included: they are kept exactly as users know them.
 void Run::analyses() {
@@ -333,7 +333,10 @@ void Run::analyses() {
     }
 }
 
-// Steps 4 to 10.
+// The run once the output workbook is named: create it, open the progress
+// window, compute the structure matrices, delete the sheets not chosen, run
+// the chosen analyses, save, close the progress window and tell the user
+// "Complete!" with whatever failed.
 void Run::execute() {
     yield();
     createWorkbook();
@@ -366,7 +369,7 @@ void RunAnalysis(Host& host, RunUi& ui) {
     if (!ui.netLoaded()) return;
     RunningGuard running(ui);
 
-    // Step 1 stands outside the skipping of the later steps: a failing
+    // The options dialog stands outside the skipping of the later steps: a failing
     // options dialog ends the run before the save dialog. The user is told
     // why instead of seeing nothing happen.
     try {
@@ -378,10 +381,10 @@ void RunAnalysis(Host& host, RunUi& ui) {
         return;
     }
 
-    // Step 2: from here on failing steps are skipped and recorded.
+    // From here on failing steps are skipped and recorded.
     host.failures().clear();
 
-    // Step 3: no name (or a cancelled dialog) ends the run silently.
+    // The output workbook's name: none (or a cancelled dialog) ends the run silently.
     std::optional<std::string> chosen;
     skipOnFailure(host.failures(), "ask for the output workbook", "",
                   [&] { chosen = ui.askOutputPath(); });

@@ -21,12 +21,12 @@ public:
     void setStepText(const QString& text);
     QString stepText() const;
 
-    // One tick of the pulse, steps 1 and 2: the level turns down above 255
+    // One tick of the pulse: the level turns down above 255
     // and up below 10, then moves by 10. From 0 it runs 10..260, 250..0,
     // then 10 again: 52 ticks a cycle.
     static void StepLevel(short& level, bool& down);
-    // Step 4: red level x r1, green level x r2 (r in [0, 1)), each rounded
-    // half to even as the colour function of the original did, blue 200;
+    // The pulse's colour: red level x r1, green level x r2 (r in [0, 1)),
+    // each rounded half to even, blue 200;
     // components above 255 count as 255.
     static QColor PulseColor(short level, double r1, double r2);
 
