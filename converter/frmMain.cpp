@@ -372,8 +372,11 @@ void frmMain::showOutcome(const QString& command, const QString& written) {
         lines = lines.first(shown);
         lines << tr("... and %1 more (hover for all)").arg(more);
     }
+    // A file written in spite of failures is named, never as a plain "Saved as".
+    const QString head = written.isEmpty() ? tr("%1 failed:").arg(command)
+                                           : tr("%1 wrote %2, but not all went well:").arg(command, written);
     lblStatus->setStyleSheet(QStringLiteral("color: #C00000;"));
-    lblStatus->setText(tr("%1 failed:").arg(command) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    lblStatus->setText(head + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
     lblStatus->setToolTip(report);
 }
 
@@ -406,19 +409,26 @@ void frmMain::cmdBrowse4SCOR_Click() {
     if (failures_.empty() && !note.isEmpty()) lblStatus->setText(note);
 }
 
+// A conversion that could not read its workbook made no text, so the save
+// that follows it is not offered: it would save the preview of an earlier
+// conversion under the new name.
 void frmMain::cmdExport_Click() {
     failures_.clear();
     lblStatus->clear();
+    bool converted = false;
     {
         Busy busy(*this);
         const QString path = txtFilename->text();
         if (QFileInfo(path).isFile()) {
             QuarloMOD::ConvertContext context{office_, *this, failures_, dataFolder_};
-            QuarloMOD::WorkbookToScor(context, path);
+            converted = QuarloMOD::WorkbookToScor(context, path);
+        } else {
+            failures_.add("convert the workbook", path.toStdString(),
+                          "there is no such file; type the name of a workbook or click on Browse");
         }
     }
     showOutcome(tr("Export to SCOR"), QString());
-    cmdSaveAs_Click();
+    if (converted) cmdSaveAs_Click();
 }
 
 // Called by cmdExport_Click only; it adds its failures to the conversion's.
@@ -444,7 +454,11 @@ void frmMain::cmdExportS_Click() {
     QString written;
     {
         Busy busy(*this);
-        if (QFileInfo(txtFilenameS->text()).isFile()) {
+        const QString scor = txtFilenameS->text();
+        if (!QFileInfo(scor).isFile()) {
+            failures_.add("convert the SCOR text", scor.toStdString(),
+                          "there is no such SCOR file; click on Browse to load one first");
+        } else {
             if (auto chosen = showDialog(SaveWorkbook)) {
                 // A template is never the target: every later conversion (or
                 // Zefo run) would start from what this one saved into it.
@@ -454,17 +468,21 @@ void frmMain::cmdExportS_Click() {
                     failures_.add("save the workbook", chosen->toStdString(), refusal);
                 } else {
                     QuarloMOD::ConvertContext context{office_, *this, failures_, dataFolder_};
-                    QuarloMOD::ScorToWorkbook(context, *chosen);
-                    sheet::flushInto(office_, failures_);  // the end of a conversion
+                    bool saved = QuarloMOD::ScorToWorkbook(context, *chosen);
+                    // The end of a conversion: a save held back that fails
+                    // now means the workbook is not in its file.
+                    const std::size_t before = failures_.size();
+                    sheet::flushInto(office_, failures_);
+                    if (failures_.size() != before) saved = false;
                     const QString absolute = QFileInfo(*chosen).absoluteFilePath();
                     storeFolderOf(kDialogs[SaveWorkbook].key, absolute);
-                    if (QFileInfo(absolute).isFile()) written = absolute;
+                    if (saved) written = absolute;
                 }
             }
         }
     }
     setWaitVisible(false);
-    showOutcome(tr("Export to Excel"), failures_.empty() ? written : QString());
+    showOutcome(tr("Export to Excel"), written);
 }
 
 void frmMain::Label6_Click() { URL::SendMail(Links::MailAddress); }

@@ -64,10 +64,11 @@ VisitOutcome visitWorkbook(sheet::Office& office, FailureLog& log, const Workboo
             for (sheet::Sheet* s : sheets)
                 if (isTarget(*s, pass.target, visit.skipFailures)) step(pass.step, file, [&] { pass.work(*s); });
         if (visit.eachWorkbook) visit.eachWorkbook(*book);
-        if (visit.saveAs)
-            step("save the workbook", file, [&] { book->saveAs(*visit.saveAs); });
-        else if (visit.save)
-            step("save the workbook", file, [&] { book->save(); });
+        if (visit.saveAs) {
+            if (step("save the workbook", file, [&] { book->saveAs(*visit.saveAs); })) ++outcome.saved;
+        } else if (visit.save) {
+            if (step("save the workbook", file, [&] { book->save(); })) ++outcome.saved;
+        }
     }
     if (visit.beforeQuit) visit.beforeQuit(outcome);
     if (visit.alertsOff) step("switch the alerts on", file, [&] { instance->setAlerts(true); });

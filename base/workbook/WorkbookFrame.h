@@ -32,6 +32,7 @@ struct SheetPass {
 struct VisitOutcome {
     bool started = false;  // the instance started
     bool opened = false;   // the workbook opened
+    int saved = 0;         // workbooks saved
 };
 
 struct WorkbookVisit {

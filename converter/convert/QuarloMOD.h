@@ -48,12 +48,15 @@ void AddPreviewLine(QString& preview, QStringView line);
 // Converts the workbook at path (as the file name box holds it) into the
 // preview box: title, counts, names, the four value sections and the flows,
 // without a line end after the last line. Steps that fail are skipped and
-// recorded in context.failures.
-void WorkbookToScor(ConvertContext& context, const QString& path);
+// recorded in context.failures. Returns whether the workbook opened; when it
+// did not, the preview box is left as it was.
+bool WorkbookToScor(ConvertContext& context, const QString& path);
 
 // Converts the preview box's current text into a new workbook made from the
 // template and saved under path, exactly as given; the template file is not
-// changed. Steps that fail are skipped and recorded in context.failures.
-void ScorToWorkbook(ConvertContext& context, const QString& path);
+// changed. Steps that fail are skipped and recorded in context.failures; a
+// text that ends before its last terminator is recorded as incomplete, with
+// what was missing. Returns whether the workbook was saved.
+bool ScorToWorkbook(ConvertContext& context, const QString& path);
 
 }  // namespace QuarloMOD

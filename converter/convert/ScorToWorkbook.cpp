@@ -33,8 +33,14 @@ public:
         step("write the number of living compartments (A7)",
              [&] { s.write(kLiving.row, kLiving.col, double(living_)); });
         // Names are taken without the end-of-text checks: once the text is
-        // used up, each remaining name gets the last line again.
+        // used up, each remaining name gets the last line again. That is no
+        // clean conversion, and the record says which names were missing.
         for (int k = 1; k <= rows(); ++k) {
+            if (usedUp())
+                incomplete("it ends after " + std::to_string(k - 1) + " of the " + std::to_string(rows()) +
+                           " names: names " + std::to_string(k) + " to " + std::to_string(rows()) +
+                           " took what its end gives (its last line again, or nothing), and the value "
+                           "and flow sections are missing");
             const QString name = take();
             step("write a name into \"main\"", [&] { s.write(compartmentRow(k), kNameColumn, name.toStdString()); });
         }
@@ -43,7 +49,9 @@ public:
 
     void flowsSheet(sheet::Sheet& s) {
         QString line;
+        bool closed = false, took = false;
         while (nextSectionLine(line)) {
+            took = true;
             auto [sourceText, rest] = splitIndex(line);
             QString targetText, valueText;
             if (isFieldPair(sourceText)) {
@@ -59,6 +67,7 @@ public:
             readIndex(targetText, target_, "an unreadable target index", line, terminator);
             readValue(valueText, line);
             bool end = terminator || index_ == -1 || target_ == -1;
+            closed = end;
             if (!end) {
                 if (inRange(index_) && inRange(target_))
                     step("write a flow into \"flows\"", [&] {
@@ -73,9 +82,34 @@ public:
             if (endOfText()) end = true;
             if (end) break;
         }
+        if (!closed) sectionCut("flow", took ? &line : nullptr, " -1 -1 0.", "the flows after it");
     }
 
 private:
+    // Whether the text is used up: its rest holds nothing but blanks and line
+    // ends, or its last line was taken.
+    bool usedUp() const { return exhausted_ || lines_.lastReturned() || lines_.restBlank(); }
+
+    // The text ended before its last terminator: the workbook is still
+    // written as far as the text goes, but the record says once, at the
+    // first place the text ran out, what was missing.
+    void incomplete(const std::string& what) {
+        if (incomplete_) return;
+        incomplete_ = true;
+        step.add("read the SCOR text", "the text is incomplete: " + what);
+    }
+    // A section that ended with the text instead of its terminator; `line` is
+    // the last line it took, if it took one.
+    void sectionCut(const std::string& section, const QString* line, const char* terminator,
+                    const char* after) {
+        if (!line)
+            incomplete("it ends before the " + section + " section, which is missing with everything after it");
+        else
+            incomplete("it ends in the " + section + " section, at line " + std::to_string(lineNo_) + " \"" +
+                       line->left(60).toStdString() + "\", before the section's terminator \"" + terminator +
+                       "\": that line may be cut short, and " + after + " are missing");
+    }
+
     // A line that could not be used as it stands: the lines of one kind are
     // one failure, counted, which names the first of them (a text of a
     // million bad lines gives one entry per kind). The kind's text is made
@@ -121,12 +155,15 @@ private:
     // A value section: lines "index value" until the terminator.
     void valueSection(sheet::Sheet& s, int column, const char* what) {
         QString line;
+        bool closed = false, took = false;
         while (nextSectionLine(line)) {
+            took = true;
             const auto [indexText, valueText] = splitIndex(line);
             const bool terminator = isTerminator(line);
             readIndex(indexText, index_, "an unreadable index", line, terminator);
             readValue(valueText, line);
             bool end = terminator || index_ == -1;
+            closed = end;
             if (!end) {
                 if (inRange(index_))
                     step("write a value into \"main\"", [&] { s.write(compartmentRow(index_), column, value_); });
@@ -139,12 +176,13 @@ private:
             if (endOfText()) end = true;
             if (end) break;
         }
+        if (!closed) sectionCut(what, took ? &line : nullptr, " -1 0.", "the rest of that section, the later value sections and the flows");
     }
 
     // The next line of a section, unless the text is used up: its rest
     // holds nothing but blanks and line ends, or its last line was taken.
     bool nextSectionLine(QString& line) {
-        if (exhausted_ || lines_.lastReturned() || lines_.restBlank()) {
+        if (usedUp()) {
             exhausted_ = true;
             return false;
         }
@@ -200,6 +238,7 @@ private:
     ScorLines lines_;
     long lineNo_ = 0;
     bool exhausted_ = false;
+    bool incomplete_ = false;  // the text's end was recorded
     int n_ = 0, living_ = 0;
     int index_ = 0;   // value index and flow source: the first line's earlier index is 0
     int target_ = 0;
@@ -208,7 +247,7 @@ private:
 
 }  // namespace
 
-void ScorToWorkbook(ConvertContext& context, const QString& path) {
+bool ScorToWorkbook(ConvertContext& context, const QString& path) {
     const std::string file = path.toStdString();
     FromScor convert(context.failures, file);
     // The template is opened and saved under the new name; it stays as it is.
@@ -221,7 +260,7 @@ void ScorToWorkbook(ConvertContext& context, const QString& path) {
                      [&](sheet::Sheet& s) { convert.mainSheet(s, context.view.previewText()); }},
                     {kFlowsSheet, "convert into the sheet flows", [&](sheet::Sheet& s) { convert.flowsSheet(s); }}};
     visit.saveAs = std::filesystem::path(QFile::encodeName(path).toStdString());
-    zefo::visitWorkbook(context.office, context.failures, visit);
+    return zefo::visitWorkbook(context.office, context.failures, visit).saved > 0;
 }
 
 }  // namespace QuarloMOD

@@ -144,27 +144,38 @@ private:
 
 // The text is built aside and handed to the preview box once at the end:
 // the box would lay itself out anew at every appended line. The conversion
-// does not yield, so nobody sees the difference.
-void WorkbookToScor(ConvertContext& context, const QString& path) {
+// does not yield, so nobody sees the difference. A workbook that could not
+// be opened leaves the box as it was: no text of it exists to replace it.
+bool WorkbookToScor(ConvertContext& context, const QString& path) {
     zefo::FailureLog& log = context.failures;
     const std::string file = path.toStdString();
     ConverterView& view = context.view;
     view.setWaitVisible(true);
     view.setWaitCursor(true);
-    view.setPreviewText(QString());
 
     QString out;
     ToScor convert(log, file, path, out);
+    bool sawMain = false;
     zefo::WorkbookVisit visit;
     visit.path = QFile::encodeName(path).toStdString();
     visit.file = file;
-    visit.passes = {{kMainSheet, "convert the sheet main", [&](sheet::Sheet& s) { convert.mainSheet(s); }},
+    visit.passes = {{kMainSheet, "convert the sheet main",
+                     [&](sheet::Sheet& s) {
+                         sawMain = true;
+                         convert.mainSheet(s);
+                     }},
                     {kFlowsSheet, "convert the sheet flows", [&](sheet::Sheet& s) { convert.flowsSheet(s); }}};
-    zefo::visitWorkbook(context.office, log, visit);
-    view.setPreviewText(out);
-    view.repaintPreview();
+    const zefo::VisitOutcome outcome = zefo::visitWorkbook(context.office, log, visit);
+    if (outcome.opened && !sawMain)
+        log.add("convert the sheet main", file,
+                "the workbook has no sheet \"main\": the text has no title, counts, names or values");
+    if (outcome.opened) {
+        view.setPreviewText(out);
+        view.repaintPreview();
+    }
     view.setWaitCursor(false);
     view.setWaitVisible(false);
+    return outcome.opened;
 }
 
 }  // namespace QuarloMOD

@@ -149,7 +149,7 @@ private slots:
     }
 
     void savesACopyAndKeepsTheTemplate() {
-        Run run(network("1 1", {"A"}, {"1 5", " -1 0."}));
+        Run run(network("1 1", {"A"}, {"1 5", " -1 0.", " -1 0.", " -1 0.", " -1 0.", " -1 -1 0."}));
         run.convert();
         QVERIFY(run.saved());
         QCOMPARE(run.office.files[kTemplate].saves, 0);
@@ -161,12 +161,46 @@ private slots:
     void unreadableLinesAreCountedOnce() {
         QStringList rest;
         for (int i = 0; i < 1000; ++i) rest << QStringLiteral("1 x%1").arg(i);
+        rest << " -1 0." << " -1 0." << " -1 0." << " -1 0." << " -1 -1 0.";
         Run run(network("1 1", {"A"}, rest));
         run.convert();
         QCOMPARE(run.log.entries().size(), std::size_t(1));
         QCOMPARE(run.log.entries()[0].count, std::size_t(1000));
         QVERIFY(QString::fromStdString(run.log.entries()[0].reason).contains(QStringLiteral("line 4")));
         QVERIFY(QString::fromStdString(run.log.report()).contains(QStringLiteral("[1000 times]")));
+    }
+
+    // A text that ends before its last terminator is still written as far
+    // as it goes, but recorded once as incomplete, naming what was missing.
+    void incompleteTextsAreRecorded_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("missing");  // in the record; empty for a complete text
+        const QStringList values{" -1 0.", " -1 0.", " -1 0.", " -1 0."};
+        QTest::newRow("complete") << network(" 2 2", {"A", "B"}, values + QStringList{" 2 1 .5E+01", " -1 -1 0."})
+                                  << QString();
+        QTest::newRow("cut in a flow line")
+            << network(" 2 2", {"A", "B"}, values + QStringList{" 1 2 .5E+01", " 2 1 52"})
+            << "it ends in the flow section, at line 10 \"2 1 52\", before the section's terminator \" -1 -1 0.\"";
+        QTest::newRow("no flow section") << network(" 2 2", {"A", "B"}, values)
+                                         << "it ends before the flow section";
+        QTest::newRow("cut in the imports")
+            << network(" 2 2", {"A", "B"}, {" -1 0.", " 1 .5E+01"})
+            << "it ends in the imports section, at line 6";
+        QTest::newRow("names run out") << network(" 3 3", {"A"}, {}) << "it ends after 1 of the 3 names: names 2 to 3";
+    }
+    void incompleteTextsAreRecorded() {
+        QFETCH(QString, text);
+        QFETCH(QString, missing);
+        Run run(text);
+        run.convert();
+        QVERIFY(run.saved());
+        const QString report = QString::fromStdString(run.log.report());
+        if (missing.isEmpty()) {
+            QVERIFY2(run.log.empty(), qPrintable(report));
+        } else {
+            QCOMPARE(run.log.size(), std::size_t(1));
+            QVERIFY2(report.contains(QStringLiteral("the text is incomplete: ") + missing), qPrintable(report));
+        }
     }
 
     void missingTemplateWritesNothingAndSaysSo() {

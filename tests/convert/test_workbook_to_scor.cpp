@@ -100,7 +100,7 @@ private slots:
         {
             auto wb = network(1, 1);
             wb.sheets.erase(wb.sheets.begin());
-            QTest::newRow("no sheet main: flows of the count before (0)") << wb << QStringList{" -1 -1 0."} << 0;
+            QTest::newRow("no sheet main: flows of the count before (0)") << wb << QStringList{" -1 -1 0."} << 1;
         }
         {
             // A text that is a number counts as one; one that is not is written as it stands.
@@ -172,10 +172,11 @@ private slots:
         QCOMPARE(scorLines(run.view.text), (QStringList{"  2  2 .700E+01", " -1 -1 0."}));
     }
 
-    void aWorkbookThatCannotOpenLeavesTheBoxEmptyAndSaysSo() {
+    void aWorkbookThatCannotOpenLeavesTheBoxAsItWasAndSaysSo() {
         Conversion run;
-        QuarloMOD::WorkbookToScor(run.context, QStringLiteral("/n/missing.xls"));
-        QCOMPARE(run.view.text, QString());
+        run.view.text = QStringLiteral("an earlier conversion\r\n");
+        QVERIFY(!QuarloMOD::WorkbookToScor(run.context, QStringLiteral("/n/missing.xls")));
+        QCOMPARE(run.view.text, QStringLiteral("an earlier conversion\r\n"));
         QVERIFY(!run.log.empty());
         QCOMPARE(run.log.entries().front().step, std::string("open the workbook"));
         QCOMPARE(run.log.entries().front().file, std::string("/n/missing.xls"));

@@ -252,11 +252,71 @@ private slots:
         QVERIFY(child<QLabel>("lblStatus")->text().contains(file("bay.xls.dat")));
     }
 
-    void exportWithThePromptSavesThePreview() {
-        dialogs_.answers = {file("net.DAT")};
+    // Commands that failed, or converted only part of their input, never
+    // report a plain "Saved as": a workbook that is not there offers no save
+    // of the preview it did not make, and a cut SCOR text is written but
+    // named incomplete.
+    void failuresAreNeverSavedAs_data() {
+        QTest::addColumn<QString>("command");  // "scor" or "excel"
+        QTest::addColumn<QString>("input");    // the workbook name, or the preview text
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("the prompt as workbook") << "scor" << "" << "there is no such file" << false;
+        QTest::newRow("no such workbook") << "scor" << "nothing.xls" << "there is no such file" << false;
+        QTest::newRow("not a workbook") << "scor" << "bad.xls" << "open the workbook" << false;
+        QTest::newRow("cut in the flows")
+            << "excel" << "T\r\n 2 2\r\nA\r\nB\r\n -1 0.\r\n -1 0.\r\n -1 0.\r\n -1 0.\r\n  5  2 52"
+            << "incomplete: it ends in the flow section" << true;
+        QTest::newRow("names run out") << "excel" << "T\r\n 3 3\r\nA\r\n" << "incomplete: it ends after 1 of the 3 names"
+                                       << true;
+        QTest::newRow("no SCOR file named") << "excel" << "" << "there is no such SCOR file" << false;
+    }
+    void failuresAreNeverSavedAs() {
+        QFETCH(QString, command);
+        QFETCH(QString, input);
+        QFETCH(QString, told);
+        QFETCH(bool, written);
+        touch(file("bad.xls"), "not a workbook");
+        const QString earlier = QStringLiteral("an earlier conversion\r\n");
+        w_->setPreviewText(earlier);
+        if (command == u"scor") {
+            if (!input.isEmpty()) child<QLineEdit>("txtFilename")->setText(file(input.toLatin1().constData()));
+            dialogs_.answers = {file("net.dat")};
+            w_->cmdExport_Click();
+            QVERIFY(dialogs_.requests.empty());  // no save is offered
+            QVERIFY(!QFile::exists(file("net.dat")));
+            QCOMPARE(w_->previewText(), earlier);
+        } else {
+            if (!input.isEmpty()) {
+                touch(file("net.dat"));
+                child<QLineEdit>("txtFilenameS")->setText(file("net.dat"));
+                w_->setPreviewText(input);
+            }
+            dialogs_.answers = {file("out.xls")};
+            w_->cmdExportS_Click();
+            QCOMPARE(office_.memory.files.count(file("out.xls").toStdString()), std::size_t(written ? 1 : 0));
+        }
+        const QString status = child<QLabel>("lblStatus")->text();
+        QVERIFY2(status.contains(told), qPrintable(status));
+        QVERIFY2(!status.contains(QStringLiteral("Saved as")), qPrintable(status));
+        QCOMPARE(status.contains(QStringLiteral(" wrote ") + file("out.xls")), written);
+        QVERIFY(!child<QLabel>("lblWait")->isVisibleTo(w_.get()));
+    }
+
+    void aSaveThatFailsIsToldInTheWindow() {
+        const QString bay = file("bay.xls");
+        touch(bay);
+        auto wb = networkTemplate();
+        put(wb.sheets[0], 4, 1, 0.0);
+        office_.memory.files[bay.toStdString()] = wb;
+        child<QLineEdit>("txtFilename")->setText(bay);
+        dialogs_.answers = {file("missing/x.dat")};
         w_->cmdExport_Click();
-        QCOMPARE(contents(file("net.DAT.dat")), QByteArray("Preview\r\n\r\n"));
-        QCOMPARE(office_.memory.instancesStarted, 0);
+        const QString status = child<QLabel>("lblStatus")->text();
+        QVERIFY2(status.contains(QStringLiteral("write the SCOR file")) && !status.contains(QStringLiteral("Saved as")),
+                 qPrintable(status));
+        QVERIFY(!QFile::exists(file("missing/x.dat")));
+        QVERIFY(sets("ExpDir").isEmpty());
     }
 
     void exportToExcelConvertsTheEditedPreview() {
@@ -317,26 +377,6 @@ private slots:
         const QString status = child<QLabel>("lblStatus")->text();
         QVERIFY2(status.contains(QStringLiteral("it is the template ") + name), qPrintable(status));
         QVERIFY2(!status.contains(QStringLiteral("Saved as")), qPrintable(status));
-    }
-
-    void exportToExcelNeedsAnExistingScorFile() {
-        w_->cmdExportS_Click();
-        QVERIFY(dialogs_.requests.empty());
-        QVERIFY(!child<QLabel>("lblWait")->isVisibleTo(w_.get()));
-    }
-
-    void failuresAreToldInTheWindow() {
-        const QString bad = file("bad.xls");
-        touch(bad, "not a workbook");
-        child<QLineEdit>("txtFilename")->setText(bad);
-        dialogs_.answers = {file("missing/x.dat")};
-        w_->cmdExport_Click();
-        const QString status = child<QLabel>("lblStatus")->text();
-        QVERIFY2(status.contains(QStringLiteral("open the workbook")) && status.contains(bad), qPrintable(status));
-        QVERIFY2(status.contains(QStringLiteral("write the SCOR file")) || child<QLabel>("lblStatus")->toolTip().contains(QStringLiteral("write the SCOR file")),
-                 qPrintable(status));
-        QVERIFY(!QFile::exists(file("missing/x.dat")));
-        QVERIFY(sets("ExpDir").isEmpty());
     }
 
     void linksOpenMailAndWebPage() {
