@@ -280,20 +280,20 @@ void frmMain::mnuFileOpen_Click() {
     const std::string path = chosen->toStdString();
     // Marked before the read, so a workbook that cannot be opened still
     // counts as loaded; one whose counts the reader refuses does not, and the
-    // network before it stays the one in memory.
+    // network before it stays the one in memory. The run refuses the
+    // workbook the network in memory came from as its output.
     const bool wasLoaded = NetLoaded;
     NetLoaded = true;
-    bool loaded = true;
+    auto result = QuarloMOD::ReadResult::Unchanged;
     zefo::skipOnFailure(failures, "Reading the network workbook", path,
-                        [&] { loaded = QuarloMOD::ReadNetworkXls(*host_, std::filesystem::path(path)); });
-    if (loaded)
-        networkPath_ = path;
-    else
-        NetLoaded = wasLoaded;
+                        [&] { result = QuarloMOD::ReadNetworkXls(*host_, std::filesystem::path(path)); });
+    if (result == QuarloMOD::ReadResult::Loaded) networkPath_ = path;
+    const bool refused = result == QuarloMOD::ReadResult::Refused;
+    if (refused) NetLoaded = wasLoaded;
     sheet::flushInto(host_->office(), failures);  // the end of a command
     // The reader skips what it cannot read; the user hears of it once.
     if (!failures.empty())
-        host_->messageBox((loaded ? "Some of the network could not be read:\n\n" : "The network was not loaded:\n\n") +
+        host_->messageBox((refused ? "The network was not loaded:\n\n" : "Some of the network could not be read:\n\n") +
                           failures.report());
 }
 

@@ -119,7 +119,7 @@ void readFlows(Host& host, sheet::Sheet& sh, const std::string& file) {
 
 }  // namespace
 
-bool ReadNetworkXls(Host& host, const std::filesystem::path& path) {
+ReadResult ReadNetworkXls(Host& host, const std::filesystem::path& path) {
     FailureLog& log = host.failures();
     std::string refusal;
     const std::string file = path.string();
@@ -156,7 +156,8 @@ bool ReadNetworkXls(Host& host, const std::filesystem::path& path) {
             });
     };
     visitWorkbook(host.office(), log, visit);
-    return refusal.empty();
+    if (!refusal.empty()) return ReadResult::Refused;
+    return sawMain ? ReadResult::Loaded : ReadResult::Unchanged;
 }
 
 }  // namespace QuarloMOD

@@ -368,15 +368,17 @@ private slots:
     }
 
     // A workbook whose counts are refused is not loaded: before any network,
-    // NetLoaded stays False and the message says why.
+    // NetLoaded stays False and the message says why. The workbook the run
+    // refuses as its output is the one the network in memory came from.
     void refusedWorkbookIsNotLoaded() {
         GlobalVar::Reset();
         frmMain form;
         auto office = std::make_unique<sheet::MemoryOffice>();
-        auto& main = office->files["/bad.xls"].add("main");
-        main.cells[{4, 1}] = sheet::Value::of(-2.0);
+        office->files["/bad.xls"].add("main").cells[{4, 1}] = sheet::Value::of(-2.0);
+        office->files["/good.xls"].add("main");
         form.host().setOffice(std::move(office));
-        form.commonDialog().setChooser([](const dlgCommonDialog::Request&) { return QStringLiteral("/bad.xls"); });
+        QString answer = QStringLiteral("/bad.xls");
+        form.commonDialog().setChooser([&](const dlgCommonDialog::Request&) { return answer; });
         ModalCatcher catcher;
         form.mnuFileOpen_Click();
         QVERIFY(!form.NetLoaded);
@@ -384,6 +386,13 @@ private slots:
         QVERIFY2(catcher.texts[0].contains(QStringLiteral("The network was not loaded")) &&
                      catcher.texts[0].contains(QStringLiteral("cannot be negative")),
                  qPrintable(catcher.texts[0]));
+        QCOMPARE(form.networkPath(), std::string());
+        for (const char* path : {"/good.xls", "/bad.xls", "/no such workbook.xls"}) {
+            answer = QString::fromLatin1(path);
+            form.mnuFileOpen_Click();
+            QVERIFY(form.NetLoaded);
+            QCOMPARE(form.networkPath(), std::string("/good.xls"));
+        }
     }
 
     void toolBarDispatchesByKeyWithCase() {

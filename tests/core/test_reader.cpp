@@ -106,7 +106,7 @@ private slots:
         QFETCH(QString, why);
         RecordingHost host;
         host.memory.files["/a.xls"] = network("main", "flows", 2, 1);
-        QVERIFY(QuarloMOD::ReadNetworkXls(host, "/a.xls"));
+        QCOMPARE(QuarloMOD::ReadNetworkXls(host, "/a.xls"), QuarloMOD::ReadResult::Loaded);
         const auto names = G::CompName;
         const auto biomass = G::Biomass;
         const auto flow = G::Flow;
@@ -119,7 +119,7 @@ private slots:
             if (cell.first >= 10 && value.isNumber()) value.number += 1000;
         host.memory.files["/b.xls"] = wb;
         host.log.clear();
-        QVERIFY(!QuarloMOD::ReadNetworkXls(host, "/b.xls"));
+        QCOMPARE(QuarloMOD::ReadNetworkXls(host, "/b.xls"), QuarloMOD::ReadResult::Refused);
 
         QCOMPARE(QuarloMOD::NetName, std::string("Test net"));
         QCOMPARE(int(G::NComp), 2);
@@ -136,7 +136,7 @@ private slots:
 
     void missingWorkbookOrSheetIsReported() {
         RecordingHost host;
-        QuarloMOD::ReadNetworkXls(host, "/none.xls");
+        QCOMPARE(QuarloMOD::ReadNetworkXls(host, "/none.xls"), QuarloMOD::ReadResult::Unchanged);
         QCOMPARE(int(G::NComp), 0);
         QVERIFY(!G::Flow.allocated());
         QCOMPARE(host.viewers.size(), std::size_t(1));  // the viewer opens all the same
