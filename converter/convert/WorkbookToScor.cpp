@@ -4,6 +4,7 @@
 #include "converter/convert/ScorText.h"
 #include "base/core/CellValue.h"
 #include "base/core/Checked.h"
+#include "base/files/Files.h"
 #include "base/workbook/NetworkWorkbook.h"
 #include "base/workbook/WorkbookFrame.h"
 #include "platform/spreadsheet/Spreadsheet.h"
@@ -17,7 +18,7 @@ namespace QuarloMOD {
 void Reset() { NumComp = 0; }
 
 std::filesystem::path TemplatePath(const std::filesystem::path& dataFolder) {
-    return dataFolder / "networkinput.xls";
+    return dataFolder / zefo::files::kNetworkTemplate;
 }
 
 void AddPreviewLine(QString& preview, QStringView line) {
