@@ -83,6 +83,28 @@ private slots:
         QVERIFY(QString::fromStdString(host.log.report()).contains("C2 of sheet flows"));
     }
 
+    // A wide workbook whose every flow is text gives a report that fits a
+    // message box: 25 lines and a count of the rest, the cells named in full
+    // past column Z.
+    void aWideWorkbookOfBadCellsGivesAShortReport() {
+        RecordingHost host;
+        auto wb = network("main", "flows", 400, 400);
+        for (auto& [cell, value] : wb.sheets[1].cells) value = sheet::Value::of(std::string("x"));
+        host.memory.files["/n.xls"] = wb;
+        QuarloMOD::ReadNetworkXls(host, "/n.xls");
+        QCOMPARE(host.log.size(), std::size_t(400 * 400));
+        const QStringList lines = QString::fromStdString(host.log.report()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 26);
+        QCOMPARE(lines.back(), QString("- and %1 further failures").arg(400 * 400 - 25));
+        host.log.clear();
+        auto one = network("main", "flows", 400, 400);
+        one.sheets[1].cells[{2, 401}] = sheet::Value::of(std::string("x"));  // the flow from 1 to 400
+        host.memory.files["/n.xls"] = one;
+        QuarloMOD::ReadNetworkXls(host, "/n.xls");
+        QCOMPARE(host.log.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(host.log.report()).startsWith("- read cell OK2 of sheet flows"));
+    }
+
     // A workbook whose counts cannot shape a network is not loaded: the
     // network read before stays whole (title, counts, names, values, flows,
     // array shapes), no viewer opens, and the record says why in words.
