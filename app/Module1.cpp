@@ -3,6 +3,7 @@
 #include "app/Picture.h"
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
+#include "platform/spreadsheet/libreoffice/LibreOffice.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -20,6 +21,10 @@ frmMain* MainForm() { return mainForm; }
 
 int Main() {
     QApplication::setWindowIcon(zefo::ZefoIcon());
+    // The office starts while the splash window shows, so that the first
+    // File Open finds it running instead of waiting a second or two for it.
+    auto office = std::make_unique<sheet::LibreOffice>();
+    office->prestart();
     auto splash = std::make_unique<frmSplash>();
     splash->show();
     const QDateTime start = QDateTime::currentDateTime();
@@ -31,6 +36,7 @@ int Main() {
         QThread::msleep(10);
     }
     auto form = std::make_unique<frmMain>();
+    form->host().setOffice(std::move(office));
     mainForm = form.get();
     splash.reset();
     form->show();

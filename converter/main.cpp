@@ -11,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     sheet::LibreOffice office;
+    office.prestart();  // starts while the window opens; the first conversion finds it running
     const QString data = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     quarlo::frmMain window(office, QFile::encodeName(data).toStdString());
     window.show();

@@ -16,6 +16,7 @@
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -240,6 +241,22 @@ private slots:
         } catch (const sheet::SpreadsheetError& e) {
             QCOMPARE(std::string(e.what()), "open " + locked.string() + ": the workbook is protected by a password");
         }
+    }
+
+    // An office started ahead serves the first call; one never used ends
+    // with its object, at once.
+    void prestartedOffice() {
+        long pid = -1;
+        {
+            sheet::LibreOffice unused;
+            unused.prestart();
+            pid = unused.pid();
+            QVERIFY(pid > 0);
+        }
+        QVERIFY(::kill(pid_t(pid), 0) == -1 && errno == ESRCH);
+        sheet::LibreOffice early;
+        early.prestart();
+        QCOMPARE(markIn(early, copyFixture(root, "cone_spring.xls", "early.xls")), Value::empty());
     }
 
     // Folders named like the office's temporary profiles but not made by

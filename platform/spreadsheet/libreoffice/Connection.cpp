@@ -143,8 +143,44 @@ void Connection::ensureRunning() {
         } catch (const css::uno::Exception&) {
         }
     }
-    dropOffice();
+    // An office started ahead (prestart) and still starting is connected to;
+    // any other is replaced.
+    if (desktop_.is() || !process_ || watchdog_->fired()) dropOffice();
     spawnAndConnect();
+}
+
+void Connection::prestart() noexcept {
+    if (desktop_.is() || process_) return;
+    try {
+        prepareProfile();
+        spawn();
+    } catch (...) {
+        // The first call starts the office and reports what fails.
+        process_.reset();
+    }
+}
+
+void Connection::prepareProfile() {
+    if (profile_.empty()) {
+        if (options_.profileDir.empty()) {
+            profile_ = makeTemporaryProfile();
+            temporaryProfile_ = true;
+        } else {
+            profile_ = std::filesystem::absolute(options_.profileDir);
+        }
+    }
+    seedProfile(profile_);
+}
+
+void Connection::spawn() {
+    // One pipe name per office process: a second office on the same
+    // profile or pipe would hand its work over to the first.
+    std::mt19937_64 rng(std::random_device{}());
+    pipe_ = "zefo_office_" + std::to_string(getpid()) + "_" + std::to_string(++pipeCounter_) + "_" +
+            std::to_string(rng() % 1000000000);
+    process_ = std::make_unique<OfficeProcess>(options_.program, profile_, pipe_);
+    spawnedAt_ = Clock::now();
+    watchdog_->reset();
 }
 
 void Connection::keep(KeptDocument kept) {
@@ -250,15 +286,7 @@ void Connection::dropOffice() {
 }
 
 void Connection::spawnAndConnect() {
-    if (profile_.empty()) {
-        if (options_.profileDir.empty()) {
-            profile_ = makeTemporaryProfile();
-            temporaryProfile_ = true;
-        } else {
-            profile_ = std::filesystem::absolute(options_.profileDir);
-        }
-    }
-    seedProfile(profile_);
+    if (!process_) prepareProfile();
     if (!local_.is()) {
         // Without the office's own types the bridge fails on Desktop::create.
         setenv("URE_MORE_TYPES", "file://" ZEFO_LO_PROGRAM "/types/offapi.rdb", 0);
@@ -270,16 +298,10 @@ void Connection::spawnAndConnect() {
     }
     Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local_);
 
-    std::mt19937_64 rng(std::random_device{}());
     for (int attempt = 0;; ++attempt) {
-        // One pipe name per office process: a second office on the same
-        // profile or pipe would hand its work over to the first.
-        const std::string pipe = "zefo_office_" + std::to_string(getpid()) + "_" + std::to_string(++pipeCounter_) +
-                                 "_" + std::to_string(rng() % 1000000000);
-        process_ = std::make_unique<OfficeProcess>(options_.program, profile_, pipe);
-        watchdog_->reset();
-        const OUString url = toOU("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
-        const auto deadline = Clock::now() + options_.startTimeout;
+        if (!process_) spawn();
+        const OUString url = toOU("uno:pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext");
+        const auto deadline = spawnedAt_ + options_.startTimeout;
         Reference<css::uno::XComponentContext> remote;
         while (!remote.is()) {
             if (!process_->running()) break;
@@ -327,9 +349,12 @@ void Connection::shutdown() {
             // The office often drops the bridge while it answers.
         }
     }
+    // An office never connected to (started ahead, not yet used) was not
+    // asked to end and is stopped at once.
+    const bool asked = desktop_.is();
     desktop_.clear();
     if (process_) {
-        process_->end(kEndGrace);
+        process_->end(asked ? kEndGrace : std::chrono::milliseconds(0));
         process_.reset();
     }
     if (temporaryProfile_) {
@@ -355,5 +380,7 @@ LibreOffice::~LibreOffice() {
 long LibreOffice::pid() const { return impl_->pid(); }
 
 std::vector<StoreFailure> LibreOffice::flush() { return impl_->flush(); }
+
+void LibreOffice::prestart() { impl_->prestart(); }
 
 }  // namespace sheet

@@ -59,6 +59,9 @@ public:
     // Makes sure the office runs and answers: spawns it on first use and
     // again after a crash, a kill or a hang.
     void ensureRunning();
+    // Starts the office process without waiting for it, so that its start
+    // overlaps whatever the program does before the first call; never throws.
+    void prestart() noexcept;
     // Ends the office (terminate, then kill), reaps it and removes a
     // temporary profile. Later calls fail until ensureRunning().
     void shutdown();
@@ -118,6 +121,8 @@ public:
     }
 
 private:
+    void prepareProfile();
+    void spawn();
     void spawnAndConnect();
     void dropOffice();
     std::string lostReason();
@@ -127,6 +132,8 @@ private:
     std::filesystem::path profile_;
     bool temporaryProfile_ = false;
     int pipeCounter_ = 0;
+    std::string pipe_;                             // of the office process
+    std::chrono::steady_clock::time_point spawnedAt_;
     int generation_ = 0;
     css::uno::Reference<css::uno::XComponentContext> local_;
     css::uno::Reference<css::frame::XDesktop2> desktop_;

@@ -50,6 +50,9 @@ public:
 
     std::unique_ptr<Instance> newInstance() override;
     std::vector<StoreFailure> flush() override;
+    // Starts the office process in the background (the first call then
+    // finds it up or starting); what fails is reported by the first call.
+    void prestart();
 
     // The process id of the running office, or -1 before the first instance
     // (for tests and diagnostics).

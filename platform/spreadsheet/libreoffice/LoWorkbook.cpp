@@ -159,6 +159,7 @@ Workbook& LoInstance::open(const std::filesystem::path& path) {
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) throw SpreadsheetError(what + ": no such file");
     if (!std::filesystem::is_regular_file(status)) throw SpreadsheetError(what + ": not a file");
+    if (::access(path.c_str(), R_OK) != 0) throw SpreadsheetError(what + ": " + errnoWords(errno));
     const OUString url = fileUrl(path);
     Connection& office = *office_;
     const auto absolute = std::filesystem::absolute(path).lexically_normal();

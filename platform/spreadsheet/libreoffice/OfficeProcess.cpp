@@ -47,12 +47,31 @@ std::string errnoText() { return std::strerror(errno); }
 
 }  // namespace
 
+// A new profile without the office's build id among its extensions makes
+// the office set it up, end with the restart code and be started again: a
+// second start for every temporary profile. The id is the one the office's
+// versionrc names.
+static void seedBuildId(const std::filesystem::path& user) {
+    const auto file = user / "extensions" / "buildid";
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) return;
+    std::ifstream version(std::filesystem::path(ZEFO_LO_PROGRAM) / "versionrc");
+    std::string line;
+    while (std::getline(version, line)) {
+        if (!line.starts_with("buildid=")) continue;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::ofstream(file, std::ios::trunc) << line.substr(8);
+        return;
+    }
+}
+
 void seedProfile(const std::filesystem::path& profile) {
     const auto user = profile / "user";
     const auto file = user / "registrymodifications.xcu";
     std::error_code ec;
     std::filesystem::create_directories(user, ec);
     if (ec) throw SpreadsheetError("start the office: cannot create the profile " + user.string() + ": " + ec.message());
+    seedBuildId(user);
     std::string text;
     {
         std::ifstream in(file);
