@@ -309,13 +309,19 @@ void Run::analyses() {
         focus();
         show();
         yield();
-        step("prepare the cycle count", [&] { LoopFindB::InitLoopSearch(host(), FMatr); });
-        step("count the cycles", [&] { LoopFindB::CountCycles(host()); });
+        // A count that cannot be set up (a network too large for it) has no
+        // results: its sheet is left as the template has it rather than
+        // given the counts of an earlier network.
+        const bool prepared = step("prepare the cycle count", [&] { LoopFindB::InitLoopSearch(host(), FMatr); });
+        if (prepared) step("count the cycles", [&] { LoopFindB::CountCycles(host()); });
         text("... Finding Cycles: Saving cycles distribution");
         focus();
         show();
         yield();
-        step("write the sheet CycleCount", [&] { SaveToXls::SaveCycleCount(host(), out_); });
+        if (prepared)
+            step("write the sheet CycleCount", [&] { SaveToXls::SaveCycleCount(host(), out_); });
+        else
+            step.add("write the sheet CycleCount", "not written, as the cycle count could not be set up");
     }
     if (OptCycComp) {
         step("run the complete cycle analysis", [&] {

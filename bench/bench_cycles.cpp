@@ -3,6 +3,7 @@
 // complete cycle analysis (sheet rows into a discarding office whose sheet
 // ends at row 65536, as an .xls sheet does). Python's networkx simple_cycles
 // runs side by side on two networks. Long runs stop at a time limit.
+#include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
 #include "engine/cycles/LoopFindB.h"
 #include "engine/cycles/NexusFind.h"
@@ -52,9 +53,10 @@ struct TimedHost : zefo::test::RecordingHost {
 
 double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-void line(const char* what, const char* net, long long cycles, double s, bool stopped) {
+void line(const char* what, const char* net, long long cycles, double s, bool stopped, bool limit = false) {
     std::printf("%-12s %-26s %12lld cycles %9.3f s %14.0f cycles/s%s\n", what, net, cycles, s,
-                s > 0 ? static_cast<double>(cycles) / s : 0.0, stopped ? "  (stopped at the time limit)" : "");
+                s > 0 ? static_cast<double>(cycles) / s : 0.0,
+                stopped ? "  (stopped at the time limit)" : limit ? "  (the count's limit reached)" : "");
     std::fflush(stdout);
 }
 
@@ -64,6 +66,8 @@ void line(const char* what, const char* net, long long cycles, double s, bool st
 double count(const char* net, int threads, const char* label, const zefo::DMatrix& matrix = GlobalVar::Flow) {
     double best = 0;
     bool stopped = false;
+    bool limit = false;
+    std::string lastStatus;
     for (int run = 0; run < 5 && !stopped && (run == 0 || best < 1.0); ++run) {
         TimedHost host;
         LoopFindB::Threads = threads;
@@ -73,11 +77,17 @@ double count(const char* net, int threads, const char* label, const zefo::DMatri
             LoopFindB::CountCycles(host);
         } catch (const zefo::Interrupted&) {
             stopped = true;
+        } catch (const zefo::ArithmeticError&) {
+            limit = true;
+            const auto at = host.cycleLog.rfind("\tNo Loops:");
+            lastStatus = host.cycleLog.substr(host.cycleLog.rfind("\r\n", at) + 2);
+            lastStatus = lastStatus.substr(0, lastStatus.find('\r'));
         }
         const double s = seconds(t0);
         if (run == 0 || s < best) best = s;
     }
-    line(label, net, LoopFindB::LoopCount, best, stopped);
+    line(label, net, LoopFindB::LoopCount, best, stopped, limit);
+    if (limit) std::printf("%-12s %-26s last status line: %s\n", "", net, lastStatus.c_str());
     return best;
 }
 

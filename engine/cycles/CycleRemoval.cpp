@@ -106,6 +106,7 @@ public:
     // The removal passes, writing one row per removed cycle to
     // `sheet` (none when the spreadsheet application did not start).
     void passes(sheet::Sheet* sheet, std::string_view sheetName) {
+        passesRan_ = true;
         FailureLog& log = host_.failures();
         SheetRows rows(log, "write the cycle rows of the sheet " + std::string(sheetName), file_, sheet);
         FileSteps dbFailure(log, CycConn.file().string());
@@ -147,6 +148,8 @@ public:
         }
     }
 
+    // Whether the passes ran: only inside the visit of the cycle sheet.
+    bool passesRan() const { return passesRan_; }
     // The residual after the passes, its positive diagonal not yet cleared.
     zefo::DMatrix& residual() { return resid_; }
 
@@ -277,6 +280,7 @@ private:
     std::string pathText_;
     int sheetRow_ = 1;  // the first cycle row is row 2; rows continue across passes
     bool shown_ = false;
+    bool passesRan_ = false;
     sheet::Instance* instance_ = nullptr;
 };
 
@@ -357,6 +361,12 @@ void RemoveCycles(zefo::Host& host, const zefo::DMatrix& input, zefo::DMatrix& o
         removal.passes(nullptr, cycleSheet);
         removal.residualSheet(nullptr, residualSheet);
     }
+    // Without the cycle sheet no pass ran: the residual is the input, cycles
+    // and all, which is no result to pass over in silence.
+    if (!removal.passesRan())
+        log.add("remove the cycles", path.string(),
+                "the workbook was not opened or has no sheet " + std::string(cycleSheet) +
+                    ", so no cycle was removed and the residual flows equal the input");
 
     // The viewer shows the residual before its positive diagonal is cleared;
     // the cleared residual is the result and the module's Resid.

@@ -17,6 +17,45 @@ bool Plan::searched(int s) const {
     return a.test(s) && out[static_cast<std::size_t>(s)].intersects(a);
 }
 
+std::vector<Unit> units(const Plan& plan, const Unit& u) {
+    std::vector<Unit> out;
+    if (u.closing || u.depth == Unit::kMaxDepth) return out;
+    const NodeSet& alive = plan.alive[static_cast<std::size_t>(u.s)];
+    const int last = u.depth == 0 ? u.s : u.after[u.depth - 1];
+    const NodeSet& next = plan.out[static_cast<std::size_t>(last)];
+    NodeSet onPath;
+    onPath.set(u.s);
+    for (int i = 0; i < u.depth; ++i) onPath.set(u.after[i]);
+    for (int x = 1; x < u.s; ++x) {
+        if (!next.test(x) || !alive.test(x) || onPath.test(x)) continue;
+        Unit c = u;
+        c.after[c.depth++] = static_cast<std::uint16_t>(x);
+        out.push_back(c);
+    }
+    if (u.depth > 0 && next.test(u.s)) {
+        Unit c = u;
+        c.closing = true;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<Unit> makeUnits(const Plan& plan, bool split) {
+    std::vector<Unit> out;
+    for (int s : plan.searchOrder()) {
+        const Unit whole{s};
+        if (!split) {
+            out.push_back(whole);
+            continue;
+        }
+        for (const Unit& first : units(plan, whole)) {
+            const std::vector<Unit> second = units(plan, first);
+            out.insert(out.end(), second.begin(), second.end());
+        }
+    }
+    return out;
+}
+
 std::vector<int> Plan::searchOrder() const {
     std::vector<int> order;
     for (int s = n; s >= 1; --s)

@@ -64,6 +64,28 @@ struct Plan {
 // Builds the plan from an arc matrix (0..n by 0..n, used 1..n).
 Plan makePlan(const zefo::Array2<std::uint8_t>& adj, int n);
 
+// A piece of the searches: the cycles from s that begin with the path
+// s -> after[0] -> ... -> after[depth-1], or only the one cycle that closes
+// right after that path. In the order of units() the pieces of a unit give
+// its cycles in the order of its whole search (the closing arc to s comes
+// last among the arcs of a compartment); they are independent, so they can
+// run side by side.
+struct Unit {
+    static constexpr int kMaxDepth = 24;
+    int s = 0;
+    int depth = 0;
+    bool closing = false;  // only the cycle s -> after... -> s
+    std::uint16_t after[kMaxDepth] = {};
+};
+
+// The pieces of unit u one arc further (none for a closing unit or a full
+// path): one per next compartment, then the closing cycle of u's path.
+std::vector<Unit> units(const Plan& plan, const Unit& u);
+
+// The pieces of every search, in search order: one per start compartment
+// or, split, one per path of two arcs leaving it and one per cycle of two.
+std::vector<Unit> makeUnits(const Plan& plan, bool split);
+
 // Johnson-style depth-first search from one start compartment over W words
 // of compartment bits. It visits successors in increasing order exactly as a
 // plain search of all simple paths does, so cycles come out in the same
@@ -75,13 +97,14 @@ public:
     explicit Searcher(int n)
         : row_(n + 1), B_(n + 1), closes_(n + 1), frames_(n + 1), path_(n + 1), unblock_(n + 1) {}
 
-    // Calls onCycle(path, length) for every simple cycle through s among the
-    // compartments present at s's turn, the path beginning at s, and, where
-    // onCycle has one, onCycle.tick() every 16384 steps (to publish progress
-    // off the hot path). Returns false when onCycle asked to stop or `stop`
-    // was raised.
+    // Calls onCycle(path, length) for every simple cycle of the unit among
+    // the compartments present at s's turn, the path beginning at s, and,
+    // where onCycle has one, onCycle.tick() every 16384 steps (to publish
+    // progress off the hot path). Returns false when onCycle asked to stop or
+    // `stop` was raised.
     template <class OnCycle>
-    bool run(const Plan& plan, int s, OnCycle& onCycle, const std::atomic<bool>& stop) {
+    bool run(const Plan& plan, Unit unit, OnCycle& onCycle, const std::atomic<bool>& stop) {
+        const int s = unit.s;
         const NodeSet& alive = plan.alive[static_cast<std::size_t>(s)];
         // Arcs among the present compartments, without those into s: s is
         // the highest compartment present, so its closing arc comes last in
@@ -95,13 +118,41 @@ public:
             closes_[idx(v)] = present && o.test(s);
             B_[idx(v)] = Set{};
         }
+        // The unit's path: each compartment on it keeps only the next one as
+        // successor, and its cycles are units of their own, except the last
+        // one's (its successors matter only to its own frame, as it is on
+        // the path for the whole unit).
+        for (int i = 0, from = s; i < unit.depth; from = unit.after[i++]) {
+            only(from, unit.after[i]);
+            if (i > 0) closes_[idx(from)] = false;
+        }
+        if (unit.closing && unit.depth > 0) row_[idx(unit.after[unit.depth - 1])] = Set{};
         blocked_ = Set{};
         int depth = 0;
         push(s, depth);
         std::uint32_t steps = 0;
         for (;;) {
             Frame& f = frames_[idx(depth - 1)];
-            const int w = nextCandidate(row_[idx(f.v)], f.next);
+            int w = nextCandidate(row_[idx(f.v)], f.next);
+            // A successor whose own successors are all blocked is a leaf of
+            // the search: its cycle (when it closes) and its blocking are
+            // taken here, in the same order, without a frame of its own.
+            while (w != 0 && !hasFree(row_[idx(w)])) {
+                if (closes_[idx(w)]) {
+                    f.found = true;
+                    path_[idx(depth)] = static_cast<std::uint16_t>(w);
+                    if (!onCycle(path_.data(), depth + 1)) return false;
+                    unblock(w);
+                } else {
+                    blocked_.set(w);
+                    waitOn(w);
+                }
+                if ((++steps & 0x3FFFU) == 0) {
+                    if (stop.load(std::memory_order_relaxed)) return false;
+                    if constexpr (requires { onCycle.tick(); }) onCycle.tick();
+                }
+                w = nextCandidate(row_[idx(f.v)], w + 1);
+            }
             if (w != 0) {
                 f.next = w + 1;
                 push(w, depth);
@@ -122,9 +173,7 @@ public:
             if (found)
                 unblock(f.v);
             else
-                for (int k = 0; k < W; ++k)
-                    for (std::uint64_t m = row_[idx(f.v)].w[k]; m != 0; m &= m - 1)
-                        B_[idx((k << 6) + std::countr_zero(m))].set(f.v);
+                waitOn(f.v);
             if (--depth == 0) break;
             frames_[idx(depth - 1)].found |= found;
         }
@@ -145,6 +194,23 @@ private:
         path_[idx(depth)] = static_cast<std::uint16_t>(v);
         frames_[idx(depth)] = Frame{v, 1, false};
         ++depth;
+    }
+    // Leaves v the successor w alone, if it was one.
+    void only(int v, int w) {
+        const bool arc = row_[idx(v)].test(w);
+        row_[idx(v)] = Set{};
+        if (arc) row_[idx(v)].set(w);
+    }
+    // Whether r holds a compartment that is not blocked.
+    bool hasFree(const Set& r) const {
+        std::uint64_t m = 0;
+        for (int k = 0; k < W; ++k) m |= r.w[k] & ~blocked_.w[k];
+        return m != 0;
+    }
+    // The blocked v waits in B(x) of every successor x to be freed with it.
+    void waitOn(int v) {
+        for (int k = 0; k < W; ++k)
+            for (std::uint64_t m = row_[idx(v)].w[k]; m != 0; m &= m - 1) B_[idx((k << 6) + std::countr_zero(m))].set(v);
     }
     // The lowest successor >= from that is not blocked, or 0.
     int nextCandidate(const Set& r, int from) const {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 
 namespace LoopFindB {
 
@@ -17,6 +18,9 @@ inline std::chrono::steady_clock::time_point StartTime;  // set-up time of the c
 // Worker threads for the searches of the different start compartments
 // (0: one per core). The results and the log do not depend on it.
 inline int Threads = 0;
+// The largest count: the count stops where the next cycle would pass it.
+// It is what a 32-bit count holds; tests lower it.
+inline std::int32_t Limit = std::numeric_limits<std::int32_t>::max();
 
 // Sets up a count on the arcs where matrix(i, j) > 0 and shows the cycle log.
 // Refuses networks of more than 316 compartments.

@@ -1,13 +1,16 @@
 #include "engine/cycles/NexusFind.h"
 
 #include "base/core/Checked.h"
+#include "engine/cycles/CycleCount.h"
 #include "engine/cycles/SearchDriver.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 #include <array>
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -20,6 +23,53 @@ namespace {
 constexpr std::int32_t kMarkEvery = 100000;  // a blank log line every so many rows
 constexpr std::int32_t kYieldEvery = 4096;   // rows stored between two yields
 constexpr std::size_t kChunkCycles = 4096;   // cycles a worker hands over at a time
+// Bytes of chunks one unit may have waiting for the calling thread: a worker
+// whose unit has more waits, so that searches running ahead of the storing
+// cannot fill the memory.
+constexpr std::size_t kWaitingBytes = 4 * 1000 * 1000;
+constexpr std::int32_t kFileCheckEvery = 65536;  // rows stored between two looks at the file's size
+
+// The whole set of cycles the enumeration is about to store, as a silent
+// count finds it before the first row.
+struct WholeSet {
+    std::int64_t cycles = 0;
+    bool more = false;          // the count stopped at the limit: there are more
+    std::uint64_t memory = 0;   // bytes in memory, see cycles::memoryBytes
+    std::uint64_t disk = 0;     // bytes in the database file, about
+};
+
+WholeSet countWholeSet(zefo::Host& host, const cycles::Plan& plan, int threads) {
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+    WholeSet set;
+    const auto add = [&set](int len, std::int64_t c) {
+        set.cycles += c;
+        set.memory += static_cast<std::uint64_t>(c) * cycles::memoryBytes(len);
+        set.disk += static_cast<std::uint64_t>(c) * cycles::diskBytes(len);
+    };
+    for (std::size_t i = 0; i < plan.selfLoops.size(); ++i) add(1, 1);
+    cycles::Counter counter(plan, threads, kLimit, set.cycles);
+    cycles::SearchPool pool(counter.units(), threads, [&counter] { return counter.makeWork(); });
+    const std::function<void()> idle = [&host] { host.yield(); };
+    for (std::size_t u = 0; u < counter.units().size(); ++u) {
+        pool.wait(u, idle);
+        if (!counter.take(u, kLimit - set.cycles, add, idle)) {
+            set.more = true;
+            break;
+        }
+    }
+    return set;
+}
+
+// The enumeration stopped at the budget: what was stored, what the whole set
+// needs and what the machine has for it.
+[[noreturn]] void tooManyCycles(std::int64_t stored, const WholeSet& set, const cycles::Budget& budget) {
+    throw cycles::BudgetExceeded(
+        "the network has too many cycles for this machine: " + std::to_string(stored) +
+        " cycles were stored when the enumeration stopped; all " + (set.more ? "more than " : "") +
+        std::to_string(set.cycles) + " cycles would need about " + cycles::bytesText(set.memory) +
+        " of memory and " + cycles::bytesText(set.disk) + " in the cycle database, where this machine has " +
+        cycles::bytesText(budget.memory) + " and " + cycles::bytesText(budget.disk) + " to spare");
+}
 
 // What the enumeration does with the shared search: each start compartment's
 // cycles, in search order, are stored on the calling thread in the order of
@@ -30,11 +80,16 @@ constexpr std::size_t kChunkCycles = 4096;   // cycles a worker hands over at a 
 class StoreMode {
 public:
     using Work = cycles::SearchPool::Work;
+    static constexpr bool kSplit = false;  // storing, not searching, bounds its speed
 
-    StoreMode(zefo::Host& host, const cycles::Plan& plan, cycles::SearchLog& log)
-        : host_(host), plan_(plan), log_(log), count_(StoredCount), lengths_(StoredLengths),
-          cycles_(std::move(StoredCycles)), slots_(static_cast<std::size_t>(plan.n) + 1) {
+    StoreMode(zefo::Host& host, const cycles::Plan& plan, cycles::SearchLog& log, const cycles::Budget& budget,
+              const WholeSet& set, int workers)
+        : host_(host), plan_(plan), log_(log), budget_(budget), set_(set), count_(StoredCount),
+          lengths_(StoredLengths), cycles_(std::move(StoredCycles)), slots_(static_cast<std::size_t>(plan.n) + 1),
+          memory_(std::min<std::uint64_t>(static_cast<std::uint64_t>(workers) * 2 * kWaitingBytes, set.memory)) {
         StoredCycles.clear();
+        std::error_code ec;
+        if (CycConn.isOpen()) fileStart_ = std::filesystem::file_size(CycConn.file(), ec);
     }
 
     // One search state per worker; found cycles are collected in a chunk,
@@ -43,13 +98,22 @@ public:
         const cycles::Plan& plan = plan_;
         return cycles::withWords(plan.n, [this, &plan](auto words) -> Work {
             auto searcher = std::make_shared<cycles::Searcher<decltype(words)::value>>(plan.n);
-            return [this, searcher, &plan](int s, const std::atomic<bool>& stop) {
-                Slot& slot = slots_[static_cast<std::size_t>(s)];
+            return [this, searcher, &plan](std::size_t u, const cycles::Unit& unit, const std::atomic<bool>& stop) {
+                Slot& slot = slots_[u];
                 Chunk chunk;
-                auto handOver = [&slot, &chunk] {
+                auto handOver = [&slot, &chunk, &stop] {
                     if (chunk.lengths.empty()) return;
-                    std::lock_guard lock(slot.mutex);
+                    const std::size_t bytes = 2 * (chunk.nodes.size() + chunk.lengths.size());
+                    std::unique_lock lock(slot.mutex);
+                    // The calling thread takes this unit's chunks when its turn
+                    // comes: until then, and while it is behind, wait.
+                    while (slot.bytes > kWaitingBytes && !stop.load(std::memory_order_relaxed)) {
+                        lock.unlock();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        lock.lock();
+                    }
                     slot.chunks.push_back(std::move(chunk));
+                    slot.bytes += bytes;
                     chunk = Chunk{};
                 };
                 auto onCycle = [&chunk, &handOver](const std::uint16_t* path, int len) {
@@ -58,7 +122,7 @@ public:
                     if (chunk.lengths.size() == kChunkCycles) handOver();
                     return true;
                 };
-                searcher->run(plan, s, onCycle, stop);
+                searcher->run(plan, unit, onCycle, stop);
                 handOver();
             };
         });
@@ -74,12 +138,13 @@ public:
         return "Doing: " + std::to_string(plan_.n - s + 1) + "/" + std::to_string(plan_.n);
     }
     // Stores the cycles the search of s has handed over so far, in order.
-    void progress(int s) {
-        Slot& slot = slots_[static_cast<std::size_t>(s)];
+    void progress(std::size_t u) {
+        Slot& slot = slots_[u];
         std::deque<Chunk> chunks;
         {
             std::lock_guard lock(slot.mutex);
             chunks.swap(slot.chunks);
+            slot.bytes = 0;
         }
         for (const Chunk& chunk : chunks) {
             const std::uint16_t* path = chunk.nodes.data();
@@ -94,9 +159,11 @@ public:
         }
     }
     // The search of s has ended: the rest of its cycles.
-    void consume(int s) { progress(s); }
+    void consume(std::size_t u) { progress(u); }
     std::int64_t count() const { return count_; }
     const zefo::Array1<std::int32_t>& lengths() const { return lengths_; }
+    // Bytes of memory taken so far, the chunks that may wait included.
+    std::uint64_t memory() const { return memory_; }
 
     // What is stored so far into the module data, where the removal reads it.
     void publish() {
@@ -115,6 +182,13 @@ private:
             throw zefo::ArithmeticError(
                 "The number of stored cycles passed 2147483647, the largest count it can hold; "
                 "the enumeration stopped there.");
+        memory_ += cycles::memoryBytes(len);
+        if (memory_ > budget_.memory) tooManyCycles(count_, set_, budget_);
+        if (count_ % kFileCheckEvery == 0) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(CycConn.file(), ec);
+            if (!ec && size > fileStart_ && size - fileStart_ > budget_.disk) tooManyCycles(count_, set_, budget_);
+        }
         char* p = idpath_.data();
         *p++ = '-';
         for (int m = 0; m < len; ++m) {
@@ -144,17 +218,22 @@ private:
     struct Slot {
         std::mutex mutex;
         std::deque<Chunk> chunks;
+        std::size_t bytes = 0;  // of the chunks
     };
 
     zefo::Host& host_;
     const cycles::Plan& plan_;
     cycles::SearchLog& log_;
+    cycles::Budget budget_;
+    WholeSet set_;
     std::int32_t count_;                  // rows stored so far
     zefo::Array1<std::int32_t> lengths_;  // of each length so far
     cycles::CycleStore cycles_;           // the stored rows' cycles, in row order
-    std::vector<Slot> slots_;  // slots_[s]: of the search of s
+    std::vector<Slot> slots_;  // slots_[u]: of unit u (at most one per compartment)
     std::array<char, 1 + 6 * cycles::kMaxCompartments> idpath_{};
     std::int32_t sinceYield_ = 0;
+    std::uint64_t memory_;                // bytes of the cycles in memory and the chunks that may wait
+    std::uintmax_t fileStart_ = 0;        // the database file's size at the start
 };
 
 }  // namespace
@@ -167,8 +246,16 @@ void InitCycleSearch(zefo::Host& host, const zefo::DMatrix& matrix) {
 void EnumerateCycles(zefo::Host& host) {
     const int n = AdjMatr.ubound1();
     const cycles::Plan plan = cycles::makePlan(AdjMatr, n);
+    // The whole set is counted first: when it cannot fit, nothing is stored.
+    // The chunks waiting for their turn never hold more than the whole set.
+    const cycles::Budget budget =
+        BudgetLimit ? *BudgetLimit : cycles::machineBudget(CycConn.isOpen() ? CycConn.file().parent_path() : host.dataFolder());
+    const WholeSet set = countWholeSet(host, plan, Threads);
+    const int workers = Threads > 0 ? Threads : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
     cycles::SearchLog log(host, StartTime);
-    StoreMode mode(host, plan, log);
+    StoreMode mode(host, plan, log, budget, set, workers);
+    // The chunks waiting for their turn never hold more than the whole set.
+    if (set.memory + mode.memory() > budget.memory || set.disk > budget.disk) tooManyCycles(0, set, budget);
     if (CycConn.isOpen()) CycConn.begin();
     try {
         cycles::runSearch(host, plan, log, mode, Threads);
@@ -203,6 +290,7 @@ void Reset() {
     NDim = 0;
     Resid.clear();
     Threads = 0;
+    BudgetLimit.reset();
 }
 
 }  // namespace NexusFind

@@ -4,12 +4,14 @@
 
 #include "base/core/Array.h"
 #include "engine/core/Host.h"
+#include "engine/cycles/Budget.h"
 #include "engine/cycles/CycleDb.h"
 #include "engine/cycles/CycleStore.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace NexusFind {
@@ -25,13 +27,19 @@ inline zefo::DMatrix Resid;                      // residual flows of the last r
 // Worker threads for the searches of the different start compartments
 // (0: one per core). The rows, their order and the log do not depend on it.
 inline int Threads = 0;
+// What an enumeration may take of memory and disk; unset, it is worked out
+// from what the machine has free (cycles::machineBudget). Tests make it small.
+inline std::optional<cycles::Budget> BudgetLimit;
 
 // Sets up an enumeration on the arcs where matrix(i, j) > 0 and shows the
 // cycle log. Refuses networks of more than 316 compartments.
 void InitCycleSearch(zefo::Host& host, const zefo::DMatrix& matrix);
 // Stores every simple cycle in cycrem (one transaction) and in StoredCycles,
 // in the order the search finds them; fails at the first cycle when the
-// database is not open.
+// database is not open. The cycles are counted first: a set that does not
+// fit the budget is not stored at all, and one that outgrows it while it is
+// stored stops there (cycles::BudgetExceeded), the table holding exactly
+// the StoredCount rows stored.
 void EnumerateCycles(zefo::Host& host);
 
 // The file of the cycle database: dbCyc.db in the data folder, or in the

@@ -9,7 +9,14 @@ namespace cycles {
 
 void setUp(zefo::Host& host, const zefo::DMatrix& matrix, const SearchData& data) {
     const int n = matrix.ubound1();
-    checkSize(n);
+    try {
+        checkSize(n);
+    } catch (...) {
+        // Nothing of an earlier network stays in the results.
+        data.count = 0;
+        data.lengths.clear();
+        throw;
+    }
     data.arcs.redim(0, n, 0, n);
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= matrix.ubound2(); ++j) data.arcs(i, j) = matrix(i, j) > 0 ? 1 : 0;

@@ -26,7 +26,8 @@ struct SearchData {
 };
 
 // Sets up a run on the arcs where matrix(i, j) > 0 and shows the cycle log.
-// Refuses networks of more than 316 compartments.
+// Refuses networks of more than 316 compartments, and then clears the count
+// and the lengths, so that nothing of an earlier network is left in them.
 void setUp(zefo::Host& host, const zefo::DMatrix& matrix, const SearchData& data);
 
 // The elapsed time as the log shows it: the platform's default text of a
@@ -56,34 +57,37 @@ private:
 std::string histogramText(const zefo::Array1<std::int32_t>& lengths, int n);
 
 // What a search run does with the searches, on the calling thread:
+// - kSplit: whether its searches are split into units by their first two arcs;
 // - makeWork(): one search state for a worker thread;
 // - selfLoop(i): the self-loop of i, before any search;
 // - doingText(s): the "Doing: " message of start compartment s;
-// - progress(s): while the search of s runs, what it has found so far;
-// - consume(s): the search of s has ended, the rest of what it found;
+// - progress(u): while unit u runs, what it has found so far;
+// - consume(u): unit u has ended, the rest of what it found;
 // - count(), lengths(): the results so far, for the status lines and the histogram.
 template <class M>
-concept SearchMode = requires(M& mode, const M& constMode, int s) {
+concept SearchMode = requires(M& mode, const M& constMode, int s, std::size_t u) {
+    { M::kSplit } -> std::convertible_to<bool>;
     { mode.makeWork() } -> std::convertible_to<SearchPool::Work>;
     mode.selfLoop(s);
     { constMode.doingText(s) } -> std::convertible_to<std::string>;
-    mode.progress(s);
-    mode.consume(s);
+    mode.progress(u);
+    mode.consume(u);
     { constMode.count() } -> std::convertible_to<std::int64_t>;
     { constMode.lengths() } -> std::convertible_to<const zefo::Array1<std::int32_t>&>;
 };
 
 // Drives one search run on the calling thread in the single-threaded order:
 // self-loops, pruning lines, then per start compartment its "Doing: " line,
-// a yield, what its search found, its pruning lines and a yield; at the end
-// the histogram and the last status line. While it waits for the search of
-// s (every earlier one is consumed, so s is the earliest unfinished), it
-// calls mode.progress(s) about every 10 ms, so that a long search shows in
-// the log while it runs.
+// a yield, what its units found, its pruning lines and a yield; at the end
+// the histogram and the last status line. While it waits for a unit (every
+// earlier one is consumed, so it is the earliest unfinished), it calls
+// mode.progress(u) about every 10 ms, so that a long search shows in the
+// log while it runs.
 template <SearchMode Mode>
 void runSearch(zefo::Host& host, const Plan& plan, SearchLog& log, Mode& mode, int threads) {
-    SearchPool pool(plan.searchOrder(), plan.n, threads, [&mode] { return mode.makeWork(); });
-    int current = 0;  // the start compartment waited for
+    const std::vector<Unit> units = makeUnits(plan, Mode::kSplit);
+    SearchPool pool(units, threads, [&mode] { return mode.makeWork(); });
+    std::size_t current = 0;  // the unit waited for
     const std::function<void()> idle = [&host, &mode, &current] {
         mode.progress(current);
         host.yield();
@@ -93,10 +97,9 @@ void runSearch(zefo::Host& host, const Plan& plan, SearchLog& log, Mode& mode, i
     for (int s = plan.n; s >= 1; --s) {
         log.log(mode.count(), mode.doingText(s));
         host.yield();
-        if (plan.searched(s)) {
-            current = s;
-            pool.wait(s, idle);
-            mode.consume(s);
+        for (; current < units.size() && units[current].s == s; ++current) {
+            pool.wait(current, idle);
+            mode.consume(current);
         }
         for (const std::string& line : plan.pitsAfter[static_cast<std::size_t>(s)]) log.log(mode.count(), line);
         host.yield();

@@ -1,9 +1,11 @@
-// Worker threads for the searches of the different start compartments. The
-// searches are taken in their order; the calling thread waits for them one
-// by one in that order. What a search finds it hands over itself (through
-// its mode, see SearchDriver.h); the pool only runs it and tells when it
-// has ended.
+// Worker threads for the pieces of the searches (units, see CycleSearch.h).
+// The units are taken in their order; the calling thread waits for them one
+// by one in that order. What a unit finds it hands over itself (through its
+// mode, see SearchDriver.h); the pool only runs it and tells when it has
+// ended.
 #pragma once
+
+#include "engine/cycles/CycleSearch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,16 +23,15 @@ namespace cycles {
 
 class SearchPool {
 public:
-    // The search of one start compartment, to stop early when `stop` is raised.
-    using Work = std::function<void(int s, const std::atomic<bool>& stop)>;
+    // The search of unit number i, to stop early when `stop` is raised.
+    using Work = std::function<void(std::size_t i, const Unit& unit, const std::atomic<bool>& stop)>;
 
     // threads <= 0: one per core. makeWork is called once per worker thread
     // (each worker owns its own search state).
-    SearchPool(const std::vector<int>& order, int n, int threads, const std::function<Work()>& makeWork)
-        : order_(order), position_(static_cast<std::size_t>(n) + 1, 0), done_(static_cast<std::size_t>(n) + 1, 0) {
-        for (std::size_t i = 0; i < order_.size(); ++i) position_[idx(order_[i])] = i;
+    SearchPool(const std::vector<Unit>& units, int threads, const std::function<Work()>& makeWork)
+        : units_(units), done_(units.size(), 0) {
         unsigned count = threads > 0 ? static_cast<unsigned>(threads) : std::max(1U, std::thread::hardware_concurrency());
-        if (count > order_.size()) count = static_cast<unsigned>(order_.size());
+        if (count > units_.size()) count = static_cast<unsigned>(units_.size());
         threads_.reserve(count);
         try {
             for (unsigned t = 0; t < count; ++t) threads_.emplace_back([this, makeWork] { worker(makeWork); });
@@ -43,15 +44,15 @@ public:
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
 
-    // Waits until the search of s has ended, calling idle (the host's yield)
-    // about every 10 ms meanwhile. The failure of a search is rethrown when
-    // its start compartment's turn comes, after every earlier search has
-    // ended whole, as one thread would have met it.
-    void wait(int s, const std::function<void()>& idle) {
+    // Waits until unit i has ended, calling idle (the host's yield) about
+    // every 10 ms meanwhile. The failure of a unit is rethrown when its turn
+    // comes, after every earlier unit has ended whole, as one thread would
+    // have met it.
+    void wait(std::size_t i, const std::function<void()>& idle) {
         std::unique_lock lock(mutex_);
-        const auto ready = [&] { return done_[idx(s)] || (error_ && position_[idx(s)] >= failedAt_); };
+        const auto ready = [&] { return done_[i] || (error_ && i >= failedAt_); };
         for (;;) {
-            if (done_[idx(s)]) return;
+            if (done_[i]) return;
             if (ready()) std::rethrow_exception(error_);
             cv_.wait_for(lock, std::chrono::milliseconds(10));
             if (ready()) continue;
@@ -67,21 +68,19 @@ public:
     }
 
 private:
-    static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
-    // Takes the next search in order until none is left. A failing search
-    // is kept as the failure of its own start compartment: the searches
-    // before it run on to the end, and none after it is started.
+    // Takes the next unit in order until none is left. A failing unit is
+    // kept as the failure of its own turn: the units before it run on to
+    // the end, and none after it is started.
     void worker(const std::function<Work()>& makeWork) {
         Work work;
         for (;;) {
             const std::size_t i = next_.fetch_add(1);
-            if (i >= order_.size() || stop_.load() || i > failedAt_.load()) return;
-            const int s = order_[i];
+            if (i >= units_.size() || stop_.load() || i > failedAt_.load()) return;
             try {
                 if (!work) work = makeWork();
-                work(s, stop_);
+                work(i, units_[i], stop_);
                 std::lock_guard lock(mutex_);
-                done_[idx(s)] = 1;
+                done_[i] = 1;
                 cv_.notify_all();
             } catch (...) {
                 std::lock_guard lock(mutex_);
@@ -95,8 +94,7 @@ private:
         }
     }
 
-    std::vector<int> order_;
-    std::vector<std::size_t> position_;  // position_[s]: the place of s in order_
+    std::vector<Unit> units_;
     std::vector<char> done_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stop_{false};

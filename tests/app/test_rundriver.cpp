@@ -387,6 +387,42 @@ private slots:
         QCOMPARE(ui_->completed.size(), std::size_t(1));
     }
 
+    // A network above the 316 compartments the cycle count takes: its sheet
+    // CycleCount keeps the template's content, not the counts of the network
+    // counted before it, and the failures say why.
+    void noStaleCycleCount() {
+        ui_->chosen = {"ChkCycCount"};
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) {
+                const int n = 317;  // a ring of flows through every compartment
+                GlobalVar::Reset();
+                GlobalVar::InitArrays(n);
+                GlobalVar::NComp = n;
+                GlobalVar::NLiving = n;
+                for (int i = 1; i <= n; ++i) {
+                    GlobalVar::CompName(i) = "C" + std::to_string(i);
+                    GlobalVar::Flow(i, i % n + 1) = 1;
+                    GlobalVar::Import(i) = GlobalVar::Respir(i) = 1;
+                }
+            }
+            host_->memory.files.clear();
+            auto& book = host_->memory.files[out_];
+            for (const auto& name : kTemplateSheets) book.add(name);
+            zefo::RunAnalysis(*host_, *ui_);
+            const auto* count = host_->memory.files[out_].find("CycleCount");
+            QVERIFY(count);
+            if (round == 0) {
+                QCOMPARE(count->at(2, 2), sheet::Value::of(2.0));
+                continue;
+            }
+            QVERIFY(count->cells.empty());
+            const std::string& report = ui_->completed.at(1);
+            for (const char* part : {"prepare the cycle count", "at most 316 compartments",
+                                     "write the sheet CycleCount", "not written, as the cycle count could not be set up"})
+                QVERIFY2(report.find(part) != std::string::npos, report.c_str());
+        }
+    }
+
     // "Complete!" lists what failed; a run in which nothing failed shows it
     // plain.
     void completeWithFailures() {

@@ -2,6 +2,7 @@
 // log lines, stored rows and their order, agreement on real networks.
 #include "base/core/Checked.h"
 #include "engine/core/GlobalVar.h"
+#include "engine/cycles/SearchDriver.h"
 #include "engine/cycles/SearchPool.h"
 #include "engine/cycles/LoopFindB.h"
 #include "engine/cycles/NexusFind.h"
@@ -157,16 +158,19 @@ class TestCycleSearch : public QObject {
     std::filesystem::path dbFile() const { return std::filesystem::path(tmp_.path().toStdString()) / "dbCyc.db"; }
 
     // Counts with the given thread count and returns the host that saw it.
-    void count(RecordingHost& host, const DMatrix& m, int threads = 0) {
+    // `startedAgo` moves the set-up time back, as if the set-up had been that long ago.
+    void count(RecordingHost& host, const DMatrix& m, int threads = 0, std::chrono::seconds startedAgo = {}) {
         LoopFindB::Threads = threads;
         LoopFindB::InitLoopSearch(host, m);
+        LoopFindB::StartTime -= startedAgo;
         LoopFindB::CountCycles(host);
     }
-    void enumerate(RecordingHost& host, const DMatrix& m, int threads = 0) {
+    void enumerate(RecordingHost& host, const DMatrix& m, int threads = 0, std::chrono::seconds startedAgo = {}) {
         NexusFind::CycConn.open(dbFile());
         NexusFind::CycConn.clear();
         NexusFind::Threads = threads;
         NexusFind::InitCycleSearch(host, m);
+        NexusFind::StartTime -= startedAgo;
         NexusFind::EnumerateCycles(host);
     }
     static std::vector<int> lengthsOf(const zefo::Array1<std::int32_t>& v) {
@@ -342,20 +346,33 @@ private slots:
             return m;
         };
         const DMatrix big = complete(12);
+        // Its cycles are more than a small machine can store: the budget is
+        // made large enough, as only the first of them are stored here.
+        NexusFind::BudgetLimit = cycles::Budget{std::uint64_t{1} << 40, std::uint64_t{1} << 40};
+        // The set-up three hours back: the status lines written while the
+        // search runs show that time, not the time the search started.
+        const std::string hours = cycles::elapsedText(std::chrono::hours(3));
+        const QString threeHours = QString::fromStdString(hours.substr(0, hours.rfind(':'))) + ':';
         for (const bool enumeration : {false, true}) {
             RecordingHost host;
             qsizetype marks = 0;
             bool nextStarted = true;
+            QString markLine;
             host.onYield = [&] {
                 const QString log = QString::fromStdString(host.cycleLog);
-                if (!log.contains(QStringLiteral("No Loops:100000\r\n \r\n"))) return;
+                const qsizetype mark = log.indexOf(QStringLiteral("\tNo Loops:100000\r\n \r\n"));
+                if (mark < 0) return;
                 marks = log.split(QStringLiteral("\r\n")).count(QStringLiteral(" "));
                 nextStarted = log.contains(enumeration ? QStringLiteral("Doing: 2/12") : QStringLiteral("Doing: 11/12"));
+                markLine = log.mid(log.lastIndexOf(QStringLiteral("\r\n"), mark) + 2);
                 throw zefo::Interrupted{};
             };
-            QVERIFY_THROWS_EXCEPTION(zefo::Interrupted, enumeration ? enumerate(host, big, 2) : count(host, big, 2));
+            const std::chrono::seconds ago = std::chrono::hours(3);
+            QVERIFY_THROWS_EXCEPTION(zefo::Interrupted,
+                                     enumeration ? enumerate(host, big, 2, ago) : count(host, big, 2, ago));
             QVERIFY(marks >= 1 && marks < 1085);
             QVERIFY(!nextStarted);
+            QVERIFY2(markLine.startsWith(threeHours), qPrintable(markLine + " / " + threeHours));
             if (enumeration) {
                 NexusFind::CycConn.close();
                 QCOMPARE(storedRows(dbFile()).size(), static_cast<std::size_t>(NexusFind::StoredCount));
@@ -380,10 +397,66 @@ private slots:
                 QVERIFY(normalised(host->cycleLog).contains(QStringLiteral("T\tNo Loops:%1\r\n \r\n").arg(k * 100000)));
     }
 
+    // The count stops where the next cycle would pass its limit, also in the
+    // middle of one start compartment's search, whether the pieces of that
+    // search run on one thread or side by side: the count is the limit and
+    // the lengths are those of the first cycles in search order, as a count
+    // of one cycle after the other has them. A limit the cycles just reach
+    // is no failure. Three self-loops and the complete digraph on 8
+    // compartments, whose first search (from 8) finds 13699 cycles.
+    void countStopsAtItsLimit_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("at the self-loops") << 2 << 4;
+        QTest::newRow("in the first search, one thread") << 5000 << 1;
+        QTest::newRow("in the first search, side by side") << 5000 << 6;
+        QTest::newRow("in a later search") << 3 + 13699 + 777 << 3;
+        QTest::newRow("just reached") << 3 + 16064 << 4;
+    }
+    void countStopsAtItsLimit() {
+        QFETCH(int, limit);
+        QFETCH(int, threads);
+        DMatrix m = zefo::test::completeDigraph(8);
+        for (int i = 1; i <= 3; ++i) m(i, i) = 1;
+        const Reference ref = referenceSearch(m, false);
+        QCOMPARE(ref.rows.size(), std::size_t{3 + 16064});
+        std::vector<int> lengths(8, 0);
+        for (std::size_t k = 0; k < std::min(ref.rows.size(), static_cast<std::size_t>(limit)); ++k)
+            ++lengths[(ref.rows[k].size() - 1) / 6 - 1];
+        LoopFindB::Limit = limit;
+        RecordingHost host;
+        if (static_cast<std::size_t>(limit) < ref.rows.size())
+            QVERIFY_THROWS_EXCEPTION(zefo::ArithmeticError, count(host, m, threads));
+        else
+            count(host, m, threads);
+        QCOMPARE(static_cast<std::size_t>(LoopFindB::LoopCount), std::min(ref.rows.size(), std::size_t(limit)));
+        QCOMPARE(lengthsOf(LoopFindB::LoopLengths), lengths);
+    }
+
+    // A search whose pieces are long enough to be split again while they
+    // run (the complete digraph on 13 compartments, the limit deep inside
+    // its first search): side by side, the count stops with exactly the
+    // lengths one thread finds.
+    void countSplitWhileItRunsStopsAtItsLimit() {
+        const DMatrix m = zefo::test::completeDigraph(13);
+        LoopFindB::Limit = 100'000'000;
+        std::vector<std::vector<int>> found;
+        for (int threads : {1, 8}) {
+            RecordingHost host;
+            QVERIFY_THROWS_EXCEPTION(zefo::ArithmeticError, count(host, m, threads));
+            QCOMPARE(LoopFindB::LoopCount, 100'000'000);
+            found.push_back(lengthsOf(LoopFindB::LoopLengths));
+        }
+        QCOMPARE(found[1], found[0]);
+    }
+
     // Beyond 316 compartments the arc numbers no longer fit five digits:
     // both analyses refuse with a clear message.
+    // The refused count leaves nothing of the network counted before it.
     void refusesMoreThan316Compartments() {
         RecordingHost host;
+        count(host, matrixOf(3, {{1, 2, 1}, {2, 1, 1}}));
+        QCOMPARE(LoopFindB::LoopCount, 1);
         const DMatrix big(0, 317, 0, 317);
         try {
             LoopFindB::InitLoopSearch(host, big);
@@ -391,6 +464,8 @@ private slots:
         } catch (const std::exception& e) {
             QVERIFY(QString(e.what()).contains(QStringLiteral("at most 316 compartments")));
         }
+        QCOMPARE(LoopFindB::LoopCount, 0);
+        QVERIFY(!LoopFindB::LoopLengths.allocated());
         QVERIFY_THROWS_EXCEPTION(std::exception, NexusFind::InitCycleSearch(host, big));
         DMatrix out;
         QVERIFY_THROWS_EXCEPTION(std::exception,
@@ -434,19 +509,19 @@ private slots:
         std::atomic<bool> release{false};
         std::atomic<int> started{0};
         int whole[6] = {};
-        cycles::SearchPool pool({5, 4, 3, 2, 1}, 5, 3, [&] {
-            return cycles::SearchPool::Work([&](int s, const std::atomic<bool>& stop) {
+        cycles::SearchPool pool({{5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}, 3, [&] {
+            return cycles::SearchPool::Work([&](std::size_t, const cycles::Unit& unit, const std::atomic<bool>& stop) {
                 ++started;
-                if (s == 3) throw std::runtime_error("no memory left");
+                if (unit.s == 3) throw std::runtime_error("no memory left");
                 while (!release && !stop) std::this_thread::yield();
-                whole[s] = stop ? 0 : 1;  // cut short by the stop flag, or run to the end
+                whole[unit.s] = stop ? 0 : 1;  // cut short by the stop flag, or run to the end
             });
         });
         const std::function<void()> idle = [] {};
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, pool.wait(3, idle));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, pool.wait(2, idle));
         release = true;
-        pool.wait(5, idle);
-        pool.wait(4, idle);
+        pool.wait(0, idle);
+        pool.wait(1, idle);
         QCOMPARE(whole[5], 1);
         QCOMPARE(whole[4], 1);
         QCOMPARE(started.load(), 3);

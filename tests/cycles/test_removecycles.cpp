@@ -217,8 +217,9 @@ private slots:
 
     // A workbook that cannot be opened, or one without the cycle sheet: no
     // pass runs, every stored cycle keeps "F", and the result is the input
-    // with its positive diagonal set to 0; a residual sheet that is there
-    // still gets the input as residual and zero aggregated flows.
+    // with its positive diagonal set to 0, which the removal reports as its
+    // failure; a residual sheet that is there still gets the input as
+    // residual and zero aggregated flows.
     void workbookWithoutCycleSheet_data() {
         QTest::addColumn<bool>("opens");
         QTest::newRow("workbook missing") << false;
@@ -242,7 +243,13 @@ private slots:
         QCOMPARE(host.viewers.size(), std::size_t{1});
         QCOMPARE(host.viewers[0].values(3, 3), 2.0);
         QVERIFY(!host.memory.shown);
-        QCOMPARE(host.log.empty(), opens);
+        // The cyclic residual is reported as the removal's failure.
+        const auto& entries = host.log.entries();
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [&](const zefo::Failure& f) {
+            return f.step == "remove the cycles" && f.file == book().string() &&
+                   f.reason.find("no sheet CycleAnalysis, so no cycle was removed") != std::string::npos;
+        }));
+        QCOMPARE(entries.size(), opens ? std::size_t{1} : std::size_t{2});
         if (!opens) return;
         auto& res = saved(host, "Residual");
         QCOMPARE(host.memory.files.at(book()).saves, 1);
@@ -251,6 +258,45 @@ private slots:
                 QCOMPARE(res.at(i + 3, j + 1), Value::of(input(i, j)));
                 QCOMPARE(res.at(9 + i, j + 1), Value::of(0.0));
             }
+    }
+
+    // Cycles that would take more memory or disk than the budget gives them
+    // (made small here) are not stored: the removal fails with what the
+    // whole set needs, its sheets untouched and the database empty and
+    // sound, so that the next removal stores its cycles.
+    void tooManyCyclesForTheBudget_data() {
+        QTest::addColumn<qulonglong>("memory");
+        QTest::addColumn<qulonglong>("disk");
+        QTest::newRow("memory") << qulonglong{100000} << qulonglong{1};
+        QTest::newRow("disk") << qulonglong{1} << qulonglong{100000};
+    }
+    void tooManyCyclesForTheBudget() {
+        QFETCH(qulonglong, memory);
+        QFETCH(qulonglong, disk);
+        const std::uint64_t plenty = std::uint64_t{1} << 40;
+        NexusFind::BudgetLimit = cycles::Budget{memory == 1 ? plenty : memory, disk == 1 ? plenty : disk};
+        nameCompartments(7);
+        RecordingHost host;
+        prepare(host);
+        DMatrix output;
+        try {
+            NexusFind::RemoveCycles(host, zefo::test::completeDigraph(7), output, book(), "CycleAnalysis", "Residual");
+            QFAIL("the cycles were stored");
+        } catch (const std::exception& e) {
+            const std::string what = e.what();
+            for (const char* part : {"the network has too many cycles for this machine", "0 cycles were stored",
+                                     "all 2365 cycles would need about"})
+                QVERIFY2(what.find(part) != std::string::npos, what.c_str());
+        }
+        QCOMPARE(NexusFind::StoredCount, 0);
+        QVERIFY(storedRows(db()).empty());
+        QVERIFY(saved(host, "CycleAnalysis").cells.empty());
+        QVERIFY(host.viewers.empty());
+
+        NexusFind::BudgetLimit.reset();
+        NexusFind::RemoveCycles(host, matrixOf(3, {{1, 2, 3}, {2, 1, 4}}), output, book(), "CycleAnalysis",
+                                "Residual");
+        QCOMPARE(storedRows(db()).size(), std::size_t{1});
     }
 
     // A database that cannot be opened anywhere is a failure the run

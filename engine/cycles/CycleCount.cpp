@@ -1,0 +1,161 @@
+#include "engine/cycles/CycleCount.h"
+
+#include <chrono>
+#include <memory>
+
+namespace cycles {
+
+namespace {
+
+// A unit that has run this long while every unit before it has ended is
+// split into its pieces, counted side by side, so that one search holding
+// most of the cycles does not leave the other cores idle.
+constexpr auto kSplitAfter = std::chrono::milliseconds(50);
+
+}  // namespace
+
+Counter::Counter(const Plan& plan, int threads, std::int64_t limit, std::int64_t before, std::vector<Unit> units,
+                 const std::atomic<bool>* halt)
+    : plan_(plan), threads_(threads), limit_(limit), units_(units.empty() ? makeUnits(plan, true) : std::move(units)),
+      slots_(units_.size()), done_(units_.size(), 0), doneSum_(before), halt_(halt) {}
+
+SearchPool::Work Counter::makeWork() {
+    return withWords(plan_.n, [this](auto words) -> SearchPool::Work {
+        auto searcher = std::make_shared<Searcher<decltype(words)::value>>(plan_.n);
+        return [this, searcher](std::size_t u, const Unit& unit, const std::atomic<bool>& stop) {
+            // Counted in plain counters; the total is published, and the cap
+            // brought up to date, from the search's periodic check, as an
+            // atomic operation per found cycle measurably slows the search.
+            Slot& slot = slots_[u];
+            std::vector<std::uint64_t> lengths(static_cast<std::size_t>(plan_.n) + 1, 0);
+            struct OnCycle {
+                Counter& counter;
+                Slot& slot;
+                std::uint64_t* counts;
+                std::size_t u;
+                bool splittable;
+                const std::atomic<bool>& stop;
+                std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+                std::int64_t total = 0;
+                std::int64_t cap = 0;  // no unit needs more: the limit is reached within it
+                bool capped = false;
+                bool split = false;
+                bool operator()(const std::uint16_t*, int len) {
+                    if (total >= cap) {
+                        capped = true;
+                        return false;
+                    }
+                    ++counts[len];
+                    ++total;
+                    return true;
+                }
+                void tick() {
+                    slot.found.store(static_cast<std::uint64_t>(total), std::memory_order_relaxed);
+                    cap = counter.cap();
+                    if (splittable && counter.doneUpTo_.load() == u &&
+                        std::chrono::steady_clock::now() - start > kSplitAfter) {
+                        split = true;
+                        cap = total;  // the search ends at its next cycle
+                    }
+                }
+            } onCycle{*this, slot, lengths.data(), u, threads_ != 1 && !cycles::units(plan_, unit).empty(), stop};
+            onCycle.cap = cap();
+            searcher->run(plan_, unit, onCycle, stop);
+            if (onCycle.split && !stop.load()) {
+                // Every unit before this one has ended: its room is known.
+                Tally tally = countPieces(unit, cap(), [] {}, &slot.found, halt_ ? halt_ : &stop);
+                slot.lengths = std::move(tally.lengths);
+                slot.total = tally.total;
+                slot.capped = tally.more;
+            } else {
+                slot.lengths = std::move(lengths);
+                slot.total = onCycle.total;
+                slot.capped = onCycle.capped;
+            }
+            slot.found.store(static_cast<std::uint64_t>(onCycle.total), std::memory_order_relaxed);
+            ended(u);
+        };
+    });
+}
+
+void Counter::ended(std::size_t u) {
+    std::lock_guard lock(doneMutex_);
+    done_[u] = 1;
+    for (std::size_t next = doneUpTo_.load(); next < done_.size() && done_[next]; ++next) {
+        doneSum_.fetch_add(slots_[next].total, std::memory_order_relaxed);
+        doneUpTo_.store(next + 1);
+    }
+}
+
+bool Counter::take(std::size_t u, std::int64_t room, const std::function<void(int, std::int64_t)>& add,
+                   const std::function<void()>& idle) {
+    Slot& slot = slots_[u];
+    std::vector<std::uint64_t> lengths = std::move(slot.lengths);
+    const bool fits = !slot.capped && slot.total <= room;
+    if (!fits) reached_.store(true, std::memory_order_relaxed);
+    // The unit went past the limit before the units ahead of it had ended:
+    // its cycles up to the limit are counted again.
+    if (!fits && slot.total != room) lengths = countPieces(units_[u], room, idle, nullptr, halt_).lengths;
+    // Added one length at a time: the log's marker lines only show the
+    // count, which is the same either way.
+    for (std::size_t len = 1; len < lengths.size(); ++len)
+        if (lengths[len] != 0) add(static_cast<int>(len), static_cast<std::int64_t>(lengths[len]));
+    return fits;
+}
+
+Counter::Tally Counter::countPieces(const Unit& u, std::int64_t room, const std::function<void()>& idle,
+                                    std::atomic<std::uint64_t>* found, const std::atomic<bool>* halt) {
+    Tally tally;
+    std::vector<std::uint64_t>& lengths = tally.lengths;
+    lengths.assign(static_cast<std::size_t>(plan_.n) + 1, 0);
+    const std::atomic<bool> never{false};
+    if (halt && halt->load()) return tally;  // of no use any more
+    std::vector<Unit> pieces = cycles::units(plan_, u);
+    if (pieces.empty()) {
+        // A path as long as a unit's can be: one search, one cycle after the other.
+        withWords(plan_.n, [&](auto words) {
+            Searcher<decltype(words)::value> searcher(plan_.n);
+            struct OnCycle {
+                std::vector<std::uint64_t>& counts;
+                std::int64_t room;
+                const std::function<void()>& idle;
+                std::int64_t taken = 0;
+                bool more = false;
+                bool operator()(const std::uint16_t*, int len) {
+                    if (taken == room) {
+                        more = true;
+                        return false;
+                    }
+                    ++counts[static_cast<std::size_t>(len)];
+                    ++taken;
+                    return true;
+                }
+                void tick() const { idle(); }
+            } onCycle{lengths, room, idle};
+            searcher.run(plan_, u, onCycle, halt ? *halt : never);
+            tally.total = onCycle.taken;
+            tally.more = onCycle.more;
+        });
+        return tally;
+    }
+    Counter inner(plan_, threads_, room, 0, std::move(pieces), halt);
+    SearchPool pool(inner.units(), threads_, [&inner] { return inner.makeWork(); });
+    const auto add = [&](int len, std::int64_t c) {
+        lengths[static_cast<std::size_t>(len)] += static_cast<std::uint64_t>(c);
+        tally.total += c;
+    };
+    for (std::size_t i = 0; i < inner.units().size(); ++i) {
+        const std::function<void()> waiting = [&] {
+            if (found) found->store(static_cast<std::uint64_t>(tally.total + inner.found(i)), std::memory_order_relaxed);
+            idle();
+        };
+        pool.wait(i, waiting);
+        if (!inner.take(i, room - tally.total, add, waiting)) {
+            tally.more = true;
+            break;
+        }
+    }
+    return tally;
+}
+
+}  // namespace cycles

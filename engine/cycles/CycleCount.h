@@ -1,0 +1,89 @@
+// Counting the cycles of a plan by length, side by side on worker threads,
+// exactly up to a limit: the units of every search (split by their first
+// arcs) are counted in parallel and handed over in their order, and the unit
+// in which the limit falls gives the lengths of exactly the cycles before the
+// limit, as a single pass counting one cycle after the other would have them.
+#pragma once
+
+#include "engine/cycles/CycleSearch.h"
+#include "engine/cycles/SearchPool.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace cycles {
+
+class Counter {
+public:
+    // Counts `units` of `plan` (by default those of every search, split by
+    // their first arcs) on `threads` workers (0: one per core), never more
+    // than `limit` cycles in all, `before` of them counted before the first
+    // unit (the self-loops).
+    Counter(const Plan& plan, int threads, std::int64_t limit, std::int64_t before, std::vector<Unit> units = {},
+            const std::atomic<bool>* halt = nullptr);
+
+    const std::vector<Unit>& units() const { return units_; }
+    // One search state per worker.
+    SearchPool::Work makeWork();
+    // The cycles unit u has found so far, as last published while it runs.
+    std::int64_t found(std::size_t u) const {
+        return static_cast<std::int64_t>(slots_[u].found.load(std::memory_order_relaxed));
+    }
+    // Unit u has ended: add(length, count) for its cycles by length, but for
+    // no more than `room` of them, the first in search order. Returns false
+    // when the unit holds more than `room` cycles. `idle` is called now and
+    // then while the cycles before the limit are counted once more.
+    bool take(std::size_t u, std::int64_t room, const std::function<void(int, std::int64_t)>& add,
+              const std::function<void()>& idle);
+
+private:
+    // What a unit shares with the calling thread and the other workers: its
+    // running total while it runs (on a cache line of its own, as the units
+    // run on different workers) and its counts by length once it has ended.
+    struct alignas(64) Slot {
+        std::atomic<std::uint64_t> found{0};
+        std::vector<std::uint64_t> lengths;
+        std::int64_t total = 0;
+        bool capped = false;  // stopped at its cap: it holds more cycles than `total`
+    };
+    void ended(std::size_t u);
+    // The most cycles a unit not yet taken may need.
+    std::int64_t cap() const {
+        return reached_.load(std::memory_order_relaxed) || halted() ? 0
+                                                                   : limit_ - doneSum_.load(std::memory_order_relaxed);
+    }
+    bool halted() const { return halt_ && halt_->load(std::memory_order_relaxed); }
+
+    // The first `room` cycles of unit u by length: its pieces one arc
+    // further counted side by side, the piece in which `room` falls counted
+    // again in the same way. `found` (when given) follows the count.
+    struct Tally {
+        std::vector<std::uint64_t> lengths;
+        std::int64_t total = 0;
+        bool more = false;  // u holds more than `room` cycles
+    };
+    Tally countPieces(const Unit& u, std::int64_t room, const std::function<void()>& idle,
+                      std::atomic<std::uint64_t>* found, const std::atomic<bool>* halt);
+
+    const Plan& plan_;
+    int threads_;
+    std::int64_t limit_;
+    std::vector<Unit> units_;
+    std::vector<Slot> slots_;
+    // The units 0..doneUpTo_-1 have all ended, holding doneSum_ cycles (at
+    // least): no later unit needs more than limit_ - doneSum_ of its own.
+    std::mutex doneMutex_;
+    std::vector<char> done_;
+    std::atomic<std::size_t> doneUpTo_{0};
+    std::atomic<std::int64_t> doneSum_{0};
+    // The limit falls in a unit being taken: later units are of no use, and
+    // their workers stop at once, leaving the cores to counting that unit.
+    std::atomic<bool> reached_{false};
+    // The counting a piece count belongs to has been stopped (its pool's flag).
+    const std::atomic<bool>* halt_ = nullptr;
+};
+
+}  // namespace cycles
