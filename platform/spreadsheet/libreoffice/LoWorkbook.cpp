@@ -413,21 +413,26 @@ void storeDocument(Connection& office, const Reference<css::lang::XComponent>& d
     // Written through a new file, a read-only one would be replaced even
     // where the system lets it (as the superuser): refused as the office
     // refuses it to a user.
-    if (exists && ((old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0))
+    if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0))
         throw SpreadsheetError(w + ": the file is read-only");
     fs::create_directories(target.parent_path(), ec);
     if (ec) throw SpreadsheetError(w + ": " + errnoWords(ec.value()) + " (" + target.parent_path().string() + ")");
     std::string temporary = (target.parent_path() / (".~" + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw SpreadsheetError(w + ": " + errnoWords(errno) + " (" + target.parent_path().string() + ")");
-    ::close(fd);
+    // A folder that takes no new file but holds a writable workbook: the
+    // office writes into the file itself, as it would by itself.
+    const bool inPlace = fd < 0 && exists && (errno == EACCES || errno == EPERM);
+    if (fd < 0 && !inPlace)
+        throw SpreadsheetError(w + ": " + errnoWords(errno) + " (" + target.parent_path().string() + ")");
+    if (fd >= 0) ::close(fd);
+    if (inPlace) temporary.clear();
     struct Remove {
         std::string path;
         ~Remove() {
             if (!path.empty()) ::unlink(path.c_str());
         }
     } cleanup{temporary};
-    const OUString url = fileUrl(temporary);
+    const OUString url = fileUrl(inPlace ? target : fs::path(temporary));
     office.call(w, [&] {
         // The filter the document was loaded with keeps its format: an
         // .xls stays Excel 97-2003, whatever the target's name.
@@ -443,6 +448,7 @@ void storeDocument(Connection& office, const Reference<css::lang::XComponent>& d
         Reference<css::frame::XStorable> storable(doc, UNO_QUERY_THROW);
         storable->storeToURL(url, args);
     });
+    if (inPlace) return;
     // The new file takes the old one's permissions (mkstemp makes it private).
     const mode_t mode = exists ? old.st_mode & 07777 : mode_t(0666 & ~currentUmask());
     ::chmod(temporary.c_str(), mode);
