@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <deque>
@@ -30,7 +31,9 @@ constexpr std::size_t kWaitingBytes = 4 * 1000 * 1000;
 constexpr std::int32_t kFileCheckEvery = 65536;  // rows stored between two looks at the file's size
 
 // The whole set of cycles the enumeration is about to store, as a silent
-// count finds it before the first row.
+// count finds it before the first row. The count ends early once the set is
+// sure to pass the budget (every cycle takes at least memoryBytes(1) and
+// diskBytes(1)), or at the 32-bit limit.
 struct WholeSet {
     std::int64_t cycles = 0;
     bool more = false;          // the count stopped at the limit: there are more
@@ -38,8 +41,10 @@ struct WholeSet {
     std::uint64_t disk = 0;     // bytes in the database file, about
 };
 
-WholeSet countWholeSet(zefo::Host& host, const cycles::Plan& plan, int threads) {
-    constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+WholeSet countWholeSet(zefo::Host& host, const cycles::Plan& plan, int threads, const cycles::Budget& budget) {
+    const std::int64_t kLimit = static_cast<std::int64_t>(
+        std::min<std::uint64_t>({std::numeric_limits<std::int32_t>::max(), budget.memory / cycles::memoryBytes(1) + 1,
+                                 budget.disk / cycles::diskBytes(1) + 1}));
     WholeSet set;
     const auto add = [&set](int len, std::int64_t c) {
         set.cycles += c;
@@ -65,9 +70,11 @@ WholeSet countWholeSet(zefo::Host& host, const cycles::Plan& plan, int threads) 
 [[noreturn]] void tooManyCycles(std::int64_t stored, const WholeSet& set, const cycles::Budget& budget) {
     throw cycles::BudgetExceeded(
         "the network has too many cycles for this machine: " + std::to_string(stored) +
-        " cycles were stored when the enumeration stopped; all " + (set.more ? "more than " : "") +
-        std::to_string(set.cycles) + " cycles would need about " + cycles::bytesText(set.memory) +
-        " of memory and " + cycles::bytesText(set.disk) + " in the cycle database, where this machine has " +
+        " cycles were stored when the enumeration stopped; " +
+        (set.more ? "its more than " + std::to_string(set.cycles) + " cycles would need more than "
+                  : "all " + std::to_string(set.cycles) + " cycles would need about ") +
+        cycles::bytesText(set.memory) + " of memory and " + cycles::bytesText(set.disk) +
+        " in the cycle database, where this machine has " +
         cycles::bytesText(budget.memory) + " and " + cycles::bytesText(budget.disk) + " to spare");
 }
 
@@ -250,7 +257,7 @@ void EnumerateCycles(zefo::Host& host) {
     // The chunks waiting for their turn never hold more than the whole set.
     const cycles::Budget budget =
         BudgetLimit ? *BudgetLimit : cycles::machineBudget(CycConn.isOpen() ? CycConn.file().parent_path() : host.dataFolder());
-    const WholeSet set = countWholeSet(host, plan, Threads);
+    const WholeSet set = countWholeSet(host, plan, Threads, budget);
     const int workers = Threads > 0 ? Threads : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
     cycles::SearchLog log(host, StartTime);
     StoreMode mode(host, plan, log, budget, set, workers);

@@ -262,17 +262,22 @@ private slots:
 
     // Cycles that would take more memory or disk than the budget gives them
     // (made small here) are not stored: the removal fails with what the
-    // whole set needs, its sheets untouched and the database empty and
-    // sound, so that the next removal stores its cycles.
+    // whole set needs (counted to the end, or only as far as the budget is
+    // sure to be passed), its sheets untouched and the database empty and
+    // sound, so that the next removal stores its cycles. 1 stands for plenty.
     void tooManyCyclesForTheBudget_data() {
         QTest::addColumn<qulonglong>("memory");
         QTest::addColumn<qulonglong>("disk");
-        QTest::newRow("memory") << qulonglong{100000} << qulonglong{1};
-        QTest::newRow("disk") << qulonglong{1} << qulonglong{100000};
+        QTest::addColumn<QString>("need");
+        QTest::newRow("memory") << qulonglong{100000} << qulonglong{1} << "all 2365 cycles would need about";
+        QTest::newRow("disk") << qulonglong{1} << qulonglong{100000} << "all 2365 cycles would need about";
+        QTest::newRow("far too little") << qulonglong{150} << qulonglong{1}
+                                        << "its more than 11 cycles would need more than";
     }
     void tooManyCyclesForTheBudget() {
         QFETCH(qulonglong, memory);
         QFETCH(qulonglong, disk);
+        QFETCH(QString, need);
         const std::uint64_t plenty = std::uint64_t{1} << 40;
         NexusFind::BudgetLimit = cycles::Budget{memory == 1 ? plenty : memory, disk == 1 ? plenty : disk};
         nameCompartments(7);
@@ -284,8 +289,8 @@ private slots:
             QFAIL("the cycles were stored");
         } catch (const std::exception& e) {
             const std::string what = e.what();
-            for (const char* part : {"the network has too many cycles for this machine", "0 cycles were stored",
-                                     "all 2365 cycles would need about"})
+            for (const std::string& part : {std::string("the network has too many cycles for this machine"),
+                                            std::string("0 cycles were stored"), need.toStdString()})
                 QVERIFY2(what.find(part) != std::string::npos, what.c_str());
         }
         QCOMPARE(NexusFind::StoredCount, 0);
