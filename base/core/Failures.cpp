@@ -8,6 +8,8 @@ namespace {
 // A long loop whose every step fails with a text of its own must not fill
 // memory with them: distinct failures beyond this many are only counted.
 constexpr std::size_t kMaxDistinct = 200;
+// The index of a keyed group whose first failure found the list full.
+constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
 // The report is read in a message box: past this many lines it only counts.
 constexpr std::size_t kMaxReported = 25;
 // Nor may one line run off the screen (a cell's whole text in a reason, say).
@@ -57,15 +59,18 @@ bool FailureLog::countKeyed(Key key, std::size_t times) {
     const auto it = byKey_.find(key);
     if (it == byKey_.end()) return false;
     total_ += times;
-    entries_[it->second].count += times;
+    // A key whose first failure came when the list was full is only counted.
+    if (it->second != kNotListed) entries_[it->second].count += times;
     return true;
 }
 
 void FailureLog::insertKeyed(Key key, std::string step, std::string_view file, std::string reason,
                              std::size_t times) {
     total_ += times;
-    if (insert(Failure{std::move(step), std::string(file), std::move(reason), times}))
-        byKey_.emplace(key, entries_.size() - 1);
+    // The key is kept even when the list is full, so that its later
+    // failures are counted without making their texts again.
+    const bool listed = insert(Failure{std::move(step), std::string(file), std::move(reason), times});
+    byKey_.emplace(key, listed ? entries_.size() - 1 : kNotListed);
 }
 
 bool FailureLog::insert(Failure failure) {

@@ -128,9 +128,6 @@ public:
         log_.add(key, std::forward<Step>(step), file_, std::forward<Reason>(reason), times);
     }
 
-    FailureLog& log() const { return log_; }
-    const std::string& file() const { return file_; }
-
 private:
     FailureLog& log_;
     std::string file_;

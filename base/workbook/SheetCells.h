@@ -17,8 +17,6 @@ public:
     SheetCells(FailureLog& log, sheet::Sheet& sheet, std::string file)
         : log_(log), sheet_(sheet), file_(std::move(file)) {}
 
-    sheet::Sheet& sheet() const { return sheet_; }
-
     // Writes a number or a text.
     template <class V>
     bool write(int row, int col, const V& value) {

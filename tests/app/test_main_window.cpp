@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -235,7 +236,8 @@ private slots:
         form.mnuHelpContents_Click();
         if (why.isEmpty()) {
             QTRY_COMPARE(openedFiles(opened), QStringList{pdf});
-            QTest::qWait(50);
+            // The opener has ended (and told what it had to) once it is gone.
+            QTRY_VERIFY(form.findChildren<QProcess*>().isEmpty());
             QVERIFY(catcher.texts.isEmpty());
             return;
         }

@@ -85,6 +85,22 @@ private slots:
                                            "- read the SCOR text (/n.dat): an unreadable value, the first is line 4 [2 times]\n"));
     }
 
+    // A key first met when the list of distinct failures is full is still
+    // kept: its later failures are counted without making their texts again.
+    void keyedFailuresAfterAFullListAreOnlyCounted() {
+        FailureLog log;
+        for (int i = 0; i < 1000; ++i) log.add("write row " + std::to_string(i), "/o.xls", "outside the sheet");
+        int made = 0;
+        for (int i = 0; i < 500; ++i)
+            log.add(FailureLog::key("late"), [&] {
+                ++made;
+                return std::string("read a late cell");
+            }, "/o.xls", "type mismatch");
+        QCOMPARE(made, 1);
+        QCOMPARE(log.size(), std::size_t(1500));
+        QVERIFY(log.report().find("- and ") != std::string::npos);
+    }
+
     // Whatever was recorded, the report fits a message box: at most 25
     // lines and a count of the rest, no line broken or longer than 300
     // characters and its count.
