@@ -145,22 +145,27 @@ public:
         return "Doing: " + std::to_string(plan_.n - s + 1) + "/" + std::to_string(plan_.n);
     }
     // Stores the cycles the search of s has handed over so far, in order.
+    // Its worker goes on handing over chunks meanwhile: they are taken until
+    // none is waiting, so storing never waits for the next look.
     void progress(std::size_t u) {
         Slot& slot = slots_[u];
-        std::deque<Chunk> chunks;
-        {
-            std::lock_guard lock(slot.mutex);
-            chunks.swap(slot.chunks);
-            slot.bytes = 0;
-        }
-        for (const Chunk& chunk : chunks) {
-            const std::uint16_t* path = chunk.nodes.data();
-            for (std::uint16_t len : chunk.lengths) {
-                store(path, len);
-                path += len;
-                if (++sinceYield_ == kYieldEvery) {
-                    sinceYield_ = 0;
-                    host_.yield();
+        for (;;) {
+            std::deque<Chunk> chunks;
+            {
+                std::lock_guard lock(slot.mutex);
+                chunks.swap(slot.chunks);
+                slot.bytes = 0;
+            }
+            if (chunks.empty()) return;
+            for (const Chunk& chunk : chunks) {
+                const std::uint16_t* path = chunk.nodes.data();
+                for (std::uint16_t len : chunk.lengths) {
+                    store(path, len);
+                    path += len;
+                    if (++sinceYield_ == kYieldEvery) {
+                        sinceYield_ = 0;
+                        host_.yield();
+                    }
                 }
             }
         }
