@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -125,10 +126,7 @@ void frmMatrixOut::InitMatr(const zefo::DMatrix& values, const zefo::TextArray& 
     MatrSize_ = short(n);
 
     model_->refill(n, cols);
-    // Columns as wide as their contents, judged from a sample of rows so
-    // that a large matrix does not format every value to measure it.
-    MatrFrm_->horizontalHeader()->setResizeContentsPrecision(64);
-    MatrFrm_->resizeColumnsToContents();
+    fitColumns();
 
     setWindowTitle(caption);
     title_ = title;
@@ -136,6 +134,46 @@ void frmMatrixOut::InitMatr(const zefo::DMatrix& values, const zefo::TextArray& 
     // Shown in the state it was made in, minimised (among the icons of the
     // client area); a caller may change the state afterwards.
     showMinimized();
+}
+
+namespace {
+
+// The shape of a value as FormatValue shows it, without formatting it: 0 for
+// "0", else 1 plus 1 for a sign plus 2 for a third exponent digit (1E+100,
+// rounded, and up; below 1E-99). Values of one shape show texts of one
+// length that differ only in their digits, which are equally wide.
+int shapeOf(double value) {
+    if (value == 0.0) return 0;
+    const double size = std::fabs(value);
+    return 1 + (value < 0 ? 1 : 0) + (size >= 9.99995e99 || size < 9.99995e-100 ? 2 : 0);
+}
+constexpr int kShapes = 5;
+
+}  // namespace
+
+// Makes each column as wide as its heading and its widest value. Measuring
+// every cell the way the grid would costs a run of a large network seconds,
+// with one viewer per analysed compartment; instead one cell of each shape
+// of value the column holds is measured (see shapeOf), at most five.
+void frmMatrixOut::fitColumns() {
+    const int rows = model_->rowCount();
+    const int cols = model_->columnCount();
+    QHeaderView* header = MatrFrm_->horizontalHeader();
+    // The grid adds its line to a cell's own width, as it does when it fits
+    // a column itself.
+    const int line = MatrFrm_->showGrid() ? 1 : 0;
+    for (int c = 0; c < cols; ++c) {
+        std::array<int, kShapes> rowOf;
+        rowOf.fill(-1);
+        for (int r = 0; r < rows; ++r) {
+            int& first = rowOf[std::size_t(shapeOf(Matr_(r + 1, c + 1)))];
+            if (first < 0) first = r;
+        }
+        int width = header->sectionSizeHint(c);
+        for (int r : rowOf)
+            if (r >= 0) width = std::max(width, MatrFrm_->sizeHintForIndex(model_->index(r, c)).width() + line);
+        MatrFrm_->setColumnWidth(c, width);
+    }
 }
 
 int frmMatrixOut::gridRows() const { return model_->rowCount() + 1; }

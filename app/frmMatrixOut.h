@@ -54,6 +54,8 @@ private:
     void Form_Load();
     // Resize handler: title band and grid in per cent of the client area.
     void layoutClient();
+    // Fits each column to its heading and its widest value.
+    void fitColumns();
     // The title line in MatrixDescription, cut to the label's width.
     void showTitle();
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -100,6 +100,30 @@ private slots:
         QCOMPARE(frmMatrixOut::FormatValue(value), shown);
     }
 
+    // Each column is as wide as the grid itself would make it by measuring
+    // every cell: its widest value (a sign, a third exponent digit) or its
+    // heading, whichever is wider.
+    void columnsFitTheirWidestValue() {
+        const std::vector<double> shapes{0.0, 1.5, -2.5, 9.99996e99, -5e-101, 1e-99, -0.0, 3e100};
+        const int n = int(shapes.size());
+        DMatrix m(0, n, 0, n);
+        TextArray names(0, n);
+        for (int i = 1; i <= n; ++i) {
+            names(i) = i == 2 ? "A NAME WIDER THAN ANY VALUE OF ITS COLUMN" : "C";
+            // Column j holds the shapes rotated, so each column's widest
+            // value sits in another row.
+            for (int j = 1; j <= n; ++j) m(i, j) = i <= j ? shapes[std::size_t((i + j) % n)] : 0.0;
+        }
+        frmMatrixOut viewer;
+        viewer.InitMatr(m, names, QStringLiteral("Input"), QStringLiteral("Input analysis"));
+        QTableView* grid = viewer.MatrFrm();
+        std::vector<int> fitted;
+        for (int c = 0; c < n; ++c) fitted.push_back(grid->columnWidth(c));
+        grid->horizontalHeader()->setResizeContentsPrecision(-1);  // every row
+        grid->resizeColumnsToContents();
+        for (int c = 0; c < n; ++c) QCOMPARE(fitted[std::size_t(c)], grid->columnWidth(c));
+    }
+
     void fillsGridWithHeadingsAndAlignments() {
         TextArray names = names3();
         names(3) = "";  // an empty name gives the number and the dash alone
