@@ -16,7 +16,10 @@ constexpr auto kSplitAfter = std::chrono::milliseconds(50);
 
 Counter::Counter(const Plan& plan, int threads, std::int64_t limit, std::int64_t before, std::vector<Unit> units,
                  const std::atomic<bool>* halt)
-    : plan_(plan), threads_(threads), limit_(limit), units_(units.empty() ? makeUnits(plan, true) : std::move(units)),
+    : plan_(plan), threads_(threads), limit_(limit),
+      // One thread counts each search whole: split, its pieces would lose
+      // what the search learns of dead ends from one piece to the next.
+      units_(!units.empty() ? std::move(units) : makeUnits(plan, SearchPool::workers(threads) > 1)),
       slots_(units_.size()), done_(units_.size(), 0), doneSum_(before), halt_(halt) {}
 
 SearchPool::Work Counter::makeWork() {
@@ -58,7 +61,8 @@ SearchPool::Work Counter::makeWork() {
                         cap = total;  // the search ends at its next cycle
                     }
                 }
-            } onCycle{*this, slot, lengths.data(), u, threads_ != 1 && !cycles::units(plan_, unit).empty(), stop};
+            } onCycle{*this, slot, lengths.data(), u,
+                      SearchPool::workers(threads_) > 1 && !cycles::units(plan_, unit).empty(), stop};
             onCycle.cap = cap();
             searcher->run(plan_, unit, onCycle, stop);
             if (onCycle.split && !stop.load()) {

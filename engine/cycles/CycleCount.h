@@ -19,7 +19,8 @@ namespace cycles {
 class Counter {
 public:
     // Counts `units` of `plan` (by default those of every search, split by
-    // their first arcs) on `threads` workers (0: one per core), never more
+    // their first arcs when there are several workers) on `threads` workers
+    // (0: one per core), never more
     // than `limit` cycles in all, `before` of them counted before the first
     // unit (the self-loops).
     Counter(const Plan& plan, int threads, std::int64_t limit, std::int64_t before, std::vector<Unit> units = {},

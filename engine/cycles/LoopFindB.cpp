@@ -22,12 +22,12 @@ constexpr std::int64_t kMarkEvery = 100000;  // a blank log line every so many c
 // where it would pass the limit, also within one search.
 class CountMode {
 public:
-    static constexpr bool kSplit = true;
 
     CountMode(zefo::Host& host, const cycles::Plan& plan, cycles::SearchLog& log)
         : host_(host), plan_(plan), log_(log), count_(LoopCount), lengths_(LoopLengths),
           counter_(plan, Threads, Limit, count_ + static_cast<std::int64_t>(plan.selfLoops.size())) {}
 
+    const std::vector<cycles::Unit>& units() const { return counter_.units(); }
     cycles::SearchPool::Work makeWork() { return counter_.makeWork(); }
 
     void selfLoop(int i) {

@@ -87,17 +87,19 @@ WholeSet countWholeSet(zefo::Host& host, const cycles::Plan& plan, int threads, 
 class StoreMode {
 public:
     using Work = cycles::SearchPool::Work;
-    static constexpr bool kSplit = false;  // storing, not searching, bounds its speed
 
     StoreMode(zefo::Host& host, const cycles::Plan& plan, cycles::SearchLog& log, const cycles::Budget& budget,
               const WholeSet& set, int workers)
         : host_(host), plan_(plan), log_(log), budget_(budget), set_(set), count_(StoredCount),
-          lengths_(StoredLengths), cycles_(std::move(StoredCycles)), slots_(static_cast<std::size_t>(plan.n) + 1),
+          lengths_(StoredLengths), cycles_(std::move(StoredCycles)), units_(cycles::makeUnits(plan, false)),
+          slots_(units_.size()),
           memory_(std::min<std::uint64_t>(static_cast<std::uint64_t>(workers) * 2 * kWaitingBytes, set.memory)) {
         StoredCycles.clear();
         std::error_code ec;
         if (CycConn.isOpen()) fileStart_ = std::filesystem::file_size(CycConn.file(), ec);
     }
+
+    const std::vector<cycles::Unit>& units() const { return units_; }
 
     // One search state per worker; found cycles are collected in a chunk,
     // handed over when full and when the search ends.
@@ -241,7 +243,8 @@ private:
     std::int32_t count_;                  // rows stored so far
     zefo::Array1<std::int32_t> lengths_;  // of each length so far
     cycles::CycleStore cycles_;           // the stored rows' cycles, in row order
-    std::vector<Slot> slots_;  // slots_[u]: of unit u (at most one per compartment)
+    std::vector<cycles::Unit> units_;  // one per search: storing, not searching, bounds the speed
+    std::vector<Slot> slots_;          // slots_[u]: of unit u
     std::array<char, 1 + 6 * cycles::kMaxCompartments> idpath_{};
     std::int32_t sinceYield_ = 0;
     std::uint64_t memory_;                // bytes of the cycles in memory and the chunks that may wait
@@ -263,7 +266,7 @@ void EnumerateCycles(zefo::Host& host) {
     const cycles::Budget budget =
         BudgetLimit ? *BudgetLimit : cycles::machineBudget(CycConn.isOpen() ? CycConn.file().parent_path() : host.dataFolder());
     const WholeSet set = countWholeSet(host, plan, Threads, budget);
-    const int workers = Threads > 0 ? Threads : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    const auto workers = static_cast<int>(cycles::SearchPool::workers(Threads));
     cycles::SearchLog log(host, StartTime);
     StoreMode mode(host, plan, log, budget, set, workers);
     // The chunks waiting for their turn never hold more than the whole set.

@@ -57,7 +57,7 @@ private:
 std::string histogramText(const zefo::Array1<std::int32_t>& lengths, int n);
 
 // What a search run does with the searches, on the calling thread:
-// - kSplit: whether its searches are split into units by their first two arcs;
+// - units(): the pieces its searches are run in, in search order (CycleSearch.h);
 // - makeWork(): one search state for a worker thread;
 // - selfLoop(i): the self-loop of i, before any search;
 // - doingText(s): the "Doing: " message of start compartment s;
@@ -66,7 +66,7 @@ std::string histogramText(const zefo::Array1<std::int32_t>& lengths, int n);
 // - count(), lengths(): the results so far, for the status lines and the histogram.
 template <class M>
 concept SearchMode = requires(M& mode, const M& constMode, int s, std::size_t u) {
-    { M::kSplit } -> std::convertible_to<bool>;
+    { constMode.units() } -> std::convertible_to<const std::vector<Unit>&>;
     { mode.makeWork() } -> std::convertible_to<SearchPool::Work>;
     mode.selfLoop(s);
     { constMode.doingText(s) } -> std::convertible_to<std::string>;
@@ -85,7 +85,7 @@ concept SearchMode = requires(M& mode, const M& constMode, int s, std::size_t u)
 // log while it runs.
 template <SearchMode Mode>
 void runSearch(zefo::Host& host, const Plan& plan, SearchLog& log, Mode& mode, int threads) {
-    const std::vector<Unit> units = makeUnits(plan, Mode::kSplit);
+    const std::vector<Unit>& units = mode.units();
     SearchPool pool(units, threads, [&mode] { return mode.makeWork(); });
     std::size_t current = 0;  // the unit waited for
     const std::function<void()> idle = [&host, &mode, &current] {

@@ -30,7 +30,7 @@ public:
     // (each worker owns its own search state).
     SearchPool(const std::vector<Unit>& units, int threads, const std::function<Work()>& makeWork)
         : units_(units), done_(units.size(), 0) {
-        unsigned count = threads > 0 ? static_cast<unsigned>(threads) : std::max(1U, std::thread::hardware_concurrency());
+        unsigned count = workers(threads);
         if (count > units_.size()) count = static_cast<unsigned>(units_.size());
         threads_.reserve(count);
         try {
@@ -41,6 +41,10 @@ public:
         }
     }
     ~SearchPool() { stopAll(); }
+    // The worker threads for `threads` (<= 0: one per core).
+    static unsigned workers(int threads) {
+        return threads > 0 ? static_cast<unsigned>(threads) : std::max(1U, std::thread::hardware_concurrency());
+    }
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
 
