@@ -85,6 +85,10 @@ void QtHost::setProgressText(std::string_view s) {
     window->txtFdBk()->viewport()->repaint();
 }
 
+std::string QtHost::progressText() const {
+    return feedback_ ? feedback_->stepText().toStdString() : std::string();
+}
+
 void QtHost::showProgress() {
     frmFeedback* window = loadProgress();
     window->show();

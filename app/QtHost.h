@@ -28,6 +28,7 @@ public:
     void showMatrix(const zefo::DMatrix& values, const zefo::TextArray& names, std::string_view caption,
                     std::string_view title, bool maximised) override;
     void setProgressText(std::string_view text) override;
+    std::string progressText() const override;
     void showProgress() override;
     void showCycleLog() override;
     void appendCycleLog(std::string_view text) override;

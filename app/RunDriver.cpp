@@ -145,6 +145,7 @@ public:
         inner_.showMatrix(values, names, caption, title, maximised);
     }
     void setProgressText(std::string_view text) override { inner_.setProgressText(text); }
+    std::string progressText() const override { return inner_.progressText(); }
     void showProgress() override { inner_.showProgress(); }
     void showCycleLog() override { inner_.showCycleLog(); }
     void appendCycleLog(std::string_view text) override { inner_.appendCycleLog(text); }

@@ -9,6 +9,7 @@
 #include "base/core/Failures.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace sheet {
@@ -28,7 +29,9 @@ public:
                             std::string_view title, bool maximised = false) = 0;
 
     // The progress window's one-line step text, and showing that window.
+    // The text shown now lets a step that announces a wait put it back.
     virtual void setProgressText(std::string_view text) = 0;
+    virtual std::string progressText() const = 0;
     virtual void showProgress() = 0;
 
     // The cycle-log window: make it visible (a window loaded anew starts with

@@ -292,18 +292,22 @@ void openDatabase(zefo::Host& host) {
     CycConn.close();
     std::string firstFailure;
     bool waited = false;
+    std::string before;  // the step's own text, put back after a wait
     const auto progressText = [&host](std::string_view text) {
         skipOnFailure(host.failures(), "set the progress text", "", [&] { host.setProgressText(text); });
     };
     const auto waiting = [&] {
-        if (!waited) progressText("... Waiting for the cycle database: another Zefo program is using it");
+        if (!waited) {
+            before = host.progressText();
+            progressText("... Waiting for the cycle database: another Zefo program is using it");
+        }
         waited = true;
         host.yield();
     };
     for (bool fallback : {false, true}) {
         try {
             CycConn.open(DatabaseFile(host, fallback), waiting);
-            if (waited) progressText("");
+            if (waited) progressText(before);
             if (!CycConn.rebuilt().empty())
                 host.failures().add("open the cycle database", CycConn.file().string(), CycConn.rebuilt());
             CycConn.clear();

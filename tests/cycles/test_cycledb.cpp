@@ -326,11 +326,13 @@ private slots:
     }
 
     // While another program holds the database, the removal waits, yielding,
-    // with its progress text saying so, and goes on once it is free.
+    // with its progress text saying so, and goes on once it is free with the
+    // text of its step back.
     void waitsForAnotherProgram() {
         cycles::FileLock other;  // a second hold on the lock file, as another program takes it
         other.acquire(db().string() + ".lock");
         RecordingHost host;
+        host.setProgressText("... Lindeman");
         int waits = 0;
         host.onYield = [&] {
             if (other.held() && !host.progress.empty() && host.progress.back() == kWaitingText && ++waits == 3)
@@ -339,7 +341,7 @@ private slots:
         DMatrix out;
         remove(host, network(), out);
         QCOMPARE(waits, 3);
-        QCOMPARE(host.progress, (std::vector<std::string>{kWaitingText, ""}));
+        QCOMPARE(host.progress, (std::vector<std::string>{"... Lindeman", kWaitingText, "... Lindeman"}));
         QVERIFY2(host.log.empty(), host.log.report().c_str());
         checkRowsMatchCount(network());
     }

@@ -33,6 +33,7 @@ public:
         progress.emplace_back(text);
         events.push_back("text " + std::string(text));
     }
+    std::string progressText() const override { return progress.empty() ? std::string() : progress.back(); }
     void showProgress() override { events.push_back("show progress"); }
     void showCycleLog() override {
         ++cycleLogShown;
