@@ -76,7 +76,7 @@ SearchPool::Work Counter::makeWork() {
                 slot.total = onCycle.total;
                 slot.capped = onCycle.capped;
             }
-            slot.found.store(static_cast<std::uint64_t>(onCycle.total), std::memory_order_relaxed);
+            slot.found.store(static_cast<std::uint64_t>(slot.total), std::memory_order_relaxed);
             ended(u);
         };
     });
