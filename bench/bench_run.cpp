@@ -6,6 +6,7 @@
 #include "engine/core/GlobalVar.h"
 #include "platform/spreadsheet/libreoffice/LibreOffice.h"
 #include "support/RecordingHost.h"
+#include "support/ScriptedRunUi.h"
 #include "engine/core/Reader.h"
 
 #include <QCoreApplication>
@@ -56,37 +57,6 @@ public:
     std::vector<std::pair<std::string, Clock::time_point>> marks;
 };
 
-class BenchUi : public zefo::RunUi {
-public:
-    explicit BenchUi(std::string out) : out_(std::move(out)) {}
-    bool netLoaded() const override { return true; }
-    std::string networkPath() const override { return {}; }
-    // Every option, or those named in ZEFO_BENCH_OPTIONS (the settings keys,
-    // comma-separated: "CycComp,Info").
-    void showOptionsDialog() override {
-        const char* only = std::getenv("ZEFO_BENCH_OPTIONS");
-        const std::pair<const char*, bool*> flags[] = {
-            {"Inp", &G::OptInp},         {"Outp", &G::OptOutp},         {"Lin", &G::OptLin},
-            {"PartF", &G::OptPartF},     {"PartH", &G::OptPartH},       {"CycCount", &G::OptCycCount},
-            {"CycComp", &G::OptCycComp}, {"TotCon", &G::OptTotCon},     {"TotDep", &G::OptTotDep},
-            {"Info", &G::OptInfo}};
-        for (const auto& [key, flag] : flags) {
-            const std::string list = only ? "," + std::string(only) + "," : "";
-            *flag = !only || list.find("," + std::string(key) + ",") != std::string::npos;
-        }
-    }
-    std::optional<std::string> askOutputPath() override { return out_; }
-    void loadProgress() override {}
-    void focusProgress() override {}
-    void unloadProgress() override {}
-    void showComplete(const std::string& f) override { failures = f; }
-    void setRunning(bool) override {}
-    std::string failures;
-
-private:
-    std::string out_;
-};
-
 void runOne(sheet::Office& office, const std::string& name) {
     G::Reset();
     const auto dir = std::filesystem::temp_directory_path() / "zefo-bench-run";
@@ -98,7 +68,19 @@ void runOne(sheet::Office& office, const std::string& name) {
     std::filesystem::copy_file(std::filesystem::path(ZEFO_DATA_DIR) / "OutputBase.xls",
                                host.data / "OutputBase.xls",
                                std::filesystem::copy_options::overwrite_existing);
-    BenchUi ui((dir / (name + "_out.xls")).string());
+    // Every option, or those named in ZEFO_BENCH_OPTIONS (the settings keys,
+    // comma-separated: "CycComp,Info").
+    std::optional<std::vector<std::string>> options;
+    if (const char* only = std::getenv("ZEFO_BENCH_OPTIONS")) {
+        options.emplace();
+        const std::string list = only;
+        for (std::size_t at = 0; at <= list.size();) {
+            const std::size_t comma = std::min(list.find(',', at), list.size());
+            options->push_back(list.substr(at, comma - at));
+            at = comma + 1;
+        }
+    }
+    zefo::test::ScriptedRunUi ui((dir / (name + "_out.xls")).string(), options);
 
     // As in the program, the network comes from File Open, which also starts
     // the office on first use; the run then finds it running.

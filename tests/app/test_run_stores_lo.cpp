@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/libreoffice/LibreOffice.h"
 #include "support/RecordingHost.h"
 #include "support/ScorFixture.h"
+#include "support/ScriptedRunUi.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,32 +21,6 @@ namespace fs = std::filesystem;
 namespace G = GlobalVar;
 
 namespace {
-
-class ScriptedUi : public zefo::RunUi {
-public:
-    ScriptedUi(QStringList options, std::string out) : options_(std::move(options)), out_(std::move(out)) {}
-    bool netLoaded() const override { return true; }
-    std::string networkPath() const override { return {}; }
-    void showOptionsDialog() override {
-        const std::pair<const char*, bool*> flags[] = {
-            {"Inp", &G::OptInp},         {"Outp", &G::OptOutp},     {"Lin", &G::OptLin},
-            {"PartF", &G::OptPartF},     {"PartH", &G::OptPartH},   {"CycCount", &G::OptCycCount},
-            {"CycComp", &G::OptCycComp}, {"TotCon", &G::OptTotCon}, {"TotDep", &G::OptTotDep},
-            {"Info", &G::OptInfo}};
-        for (const auto& [key, flag] : flags) *flag = options_.contains(QString::fromLatin1(key));
-    }
-    std::optional<std::string> askOutputPath() override { return out_; }
-    void loadProgress() override {}
-    void focusProgress() override {}
-    void unloadProgress() override {}
-    void showComplete(const std::string& f) override { failures = f; }
-    void setRunning(bool) override {}
-    std::string failures;
-
-private:
-    QStringList options_;
-    std::string out_;
-};
 
 // Both workbooks as flat OpenDocument text, one office start for the two,
 // without the parts that tell when and by what they were written.
@@ -83,7 +58,9 @@ class TestRunStores : public QObject {
         zefo::test::loadScor(zefo::test::scorFixture("cone_spring"));
         zefo::test::RecordingHost host(&office);
         host.data = data;
-        ScriptedUi ui(options, out.string());
+        std::vector<std::string> keys;
+        for (const QString& o : options) keys.push_back(o.toStdString());
+        zefo::test::ScriptedRunUi ui(out.string(), keys);
         zefo::RunAnalysis(host, ui);
         return ui.failures;
     }

@@ -4,6 +4,7 @@
 // and nothing left behind when the office object goes.
 #include "platform/spreadsheet/libreoffice/Inspect.h"
 #include "platform/spreadsheet/libreoffice/LibreOffice.h"
+#include "support/FileBytes.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,10 +24,7 @@ using sheet::Value;
 
 namespace {
 
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using zefo::test::bytesOf;
 
 // A writable copy of a fixture (the fixtures themselves are read-only).
 fs::path copyFixture(const QTemporaryDir& dir, const std::string& name, const std::string& as = {}) {

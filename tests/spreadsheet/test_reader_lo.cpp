@@ -5,6 +5,7 @@
 #include "engine/core/Reader.h"
 #include "platform/spreadsheet/libreoffice/LibreOffice.h"
 #include "support/RecordingHost.h"
+#include "support/FileBytes.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,10 +18,7 @@ namespace G = GlobalVar;
 
 namespace {
 
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using zefo::test::bytesOf;
 
 }  // namespace
 

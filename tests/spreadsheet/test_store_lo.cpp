@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/libreoffice/Connection.h"
 #include "platform/spreadsheet/libreoffice/LibreOffice.h"
 #include "platform/spreadsheet/libreoffice/LoDocument.h"
+#include "support/FileBytes.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,10 +32,7 @@ using sheet::Value;
 
 namespace {
 
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using zefo::test::bytesOf;
 
 fs::path copyFixture(const fs::path& dir, const std::string& name, const std::string& as) {
     const fs::path to = dir / as;
