@@ -1,5 +1,6 @@
 #include "engine/cycles/CycleCount.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -20,7 +21,16 @@ Counter::Counter(const Plan& plan, int threads, std::int64_t limit, std::int64_t
       // One thread counts each search whole: split, its pieces would lose
       // what the search learns of dead ends from one piece to the next.
       units_(!units.empty() ? std::move(units) : makeUnits(plan, SearchPool::workers(threads) > 1)),
-      slots_(units_.size()), done_(units_.size(), 0), doneSum_(before), halt_(halt) {}
+      slots_(units_.size()), done_(units_.size(), 0), doneSum_(before),
+      donePrefix_(prefix(0, before)), halt_(halt) {}
+
+std::int64_t Counter::cap(std::size_t u) const {
+    if (reached_.load(std::memory_order_relaxed) || halted()) return 0;
+    const std::uint64_t done = donePrefix_.load();
+    std::int64_t before = static_cast<std::int64_t>(done & ((std::uint64_t{1} << kSumBits) - 1));
+    for (std::size_t v = static_cast<std::size_t>(done >> kSumBits); v < u && before < limit_; ++v) before += found(v);
+    return limit_ - before;
+}
 
 SearchPool::Work Counter::makeWork() {
     return withWords(plan_.n, [this](auto words) -> SearchPool::Work {
@@ -54,8 +64,8 @@ SearchPool::Work Counter::makeWork() {
                 }
                 void tick() {
                     slot.found.store(static_cast<std::uint64_t>(total), std::memory_order_relaxed);
-                    cap = counter.cap();
-                    if (splittable && counter.doneUpTo_.load() == u &&
+                    cap = counter.cap(u);
+                    if (splittable && counter.doneUpTo() == u &&
                         std::chrono::steady_clock::now() - start > kSplitAfter) {
                         split = true;
                         cap = total;  // the search ends at its next cycle
@@ -63,11 +73,11 @@ SearchPool::Work Counter::makeWork() {
                 }
             } onCycle{*this, slot, lengths.data(), u,
                       SearchPool::workers(threads_) > 1 && !cycles::units(plan_, unit).empty(), stop};
-            onCycle.cap = cap();
+            onCycle.cap = cap(u);
             searcher->run(plan_, unit, onCycle, stop);
             if (onCycle.split && !stop.load()) {
                 // Every unit before this one has ended: its room is known.
-                Tally tally = countPieces(unit, cap(), [] {}, &slot.found, halt_ ? halt_ : &stop);
+                Tally tally = countPieces(unit, cap(u), [] {}, &slot.found, halt_ ? halt_ : &stop);
                 slot.lengths = std::move(tally.lengths);
                 slot.total = tally.total;
                 slot.capped = tally.more;
@@ -85,10 +95,9 @@ SearchPool::Work Counter::makeWork() {
 void Counter::ended(std::size_t u) {
     std::lock_guard lock(doneMutex_);
     done_[u] = 1;
-    for (std::size_t next = doneUpTo_.load(); next < done_.size() && done_[next]; ++next) {
-        doneSum_.fetch_add(slots_[next].total, std::memory_order_relaxed);
-        doneUpTo_.store(next + 1);
-    }
+    std::size_t next = doneUpTo();
+    for (; next < done_.size() && done_[next]; ++next) doneSum_ += slots_[next].total;
+    donePrefix_.store(prefix(next, doneSum_));
 }
 
 bool Counter::take(std::size_t u, std::int64_t room, const std::function<void(int, std::int64_t)>& add,
@@ -150,7 +159,13 @@ Counter::Tally Counter::countPieces(const Unit& u, std::int64_t room, const std:
     };
     for (std::size_t i = 0; i < inner.units().size(); ++i) {
         const std::function<void()> waiting = [&] {
-            if (found) found->store(static_cast<std::uint64_t>(tally.total + inner.found(i)), std::memory_order_relaxed);
+            // What every piece still running has found: the units after
+            // this one stop on it at the limit (see cap()).
+            if (found) {
+                std::int64_t sum = tally.total;
+                for (std::size_t j = i; j < inner.units().size(); ++j) sum += inner.found(j);
+                found->store(static_cast<std::uint64_t>(sum), std::memory_order_relaxed);
+            }
             idle();
         };
         pool.wait(i, waiting);

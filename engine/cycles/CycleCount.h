@@ -8,6 +8,7 @@
 #include "engine/cycles/CycleSearch.h"
 #include "engine/cycles/SearchPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -51,11 +52,13 @@ private:
         bool capped = false;  // stopped at its cap: it holds more cycles than `total`
     };
     void ended(std::size_t u);
-    // The most cycles a unit not yet taken may need.
-    std::int64_t cap() const {
-        return reached_.load(std::memory_order_relaxed) || halted() ? 0
-                                                                   : limit_ - doneSum_.load(std::memory_order_relaxed);
-    }
+    // The most cycles unit u (not yet taken) may need: the limit less the
+    // cycles known to come before it, those of the ended units ahead and
+    // what the units between them and u have found so far. Counting the
+    // still running ones as well stops the units far past the limit soon,
+    // instead of leaving them to count for nothing on cores the units
+    // before the limit need.
+    std::int64_t cap(std::size_t u) const;
     bool halted() const { return halt_ && halt_->load(std::memory_order_relaxed); }
 
     // The first `room` cycles of unit u by length: its pieces one arc
@@ -74,12 +77,19 @@ private:
     std::int64_t limit_;
     std::vector<Unit> units_;
     std::vector<Slot> slots_;
-    // The units 0..doneUpTo_-1 have all ended, holding doneSum_ cycles (at
-    // least): no later unit needs more than limit_ - doneSum_ of its own.
+    // The units 0..upTo-1 have all ended, holding sum cycles (at least;
+    // kept at most limit_, as more leaves no room either way). Both in one
+    // word, so that cap() reads them as one.
+    static constexpr int kSumBits = 32;
+    std::uint64_t prefix(std::size_t upTo, std::int64_t sum) const {
+        const std::int64_t kept = std::max<std::int64_t>(0, std::min(sum, limit_));
+        return (static_cast<std::uint64_t>(upTo) << kSumBits) | static_cast<std::uint64_t>(kept);
+    }
+    std::size_t doneUpTo() const { return static_cast<std::size_t>(donePrefix_.load() >> kSumBits); }
     std::mutex doneMutex_;
     std::vector<char> done_;
-    std::atomic<std::size_t> doneUpTo_{0};
-    std::atomic<std::int64_t> doneSum_{0};
+    std::int64_t doneSum_ = 0;  // under doneMutex_, not clamped
+    std::atomic<std::uint64_t> donePrefix_{0};
     // The limit falls in a unit being taken: later units are of no use, and
     // their workers stop at once, leaving the cores to counting that unit.
     std::atomic<bool> reached_{false};
