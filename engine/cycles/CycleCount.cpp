@@ -11,7 +11,10 @@ namespace {
 // A unit that has run this long while every unit before it has ended is
 // split into its pieces, counted side by side, so that one search holding
 // most of the cycles does not leave the other cores idle.
-constexpr auto kSplitAfter = std::chrono::milliseconds(50);
+constexpr auto kSplitAfter = std::chrono::milliseconds(10);
+
+// The key of a unit's closing piece, after those of every compartment.
+constexpr int kClosing = 0xFFFF;
 
 }  // namespace
 
@@ -53,10 +56,25 @@ SearchPool::Work Counter::makeWork() {
                 std::int64_t cap = 0;  // no unit needs more: the limit is reached within it
                 bool capped = false;
                 bool split = false;
-                bool operator()(const std::uint16_t*, int len) {
+                // The pieces one arc further come one after the other, the
+                // closing cycle last: the compartment after the unit's path
+                // of the piece being counted (kClosing for the closing one).
+                int piece = 0;
+                Head head{};
+                std::size_t depth = 0;
+                bool operator()(const std::uint16_t* path, int len) {
                     if (total >= cap) {
                         capped = true;
                         return false;
+                    }
+                    if (splittable) {
+                        const int at = static_cast<std::size_t>(len) > depth + 1 ? path[depth + 1] : kClosing;
+                        if (at != piece) {
+                            // Every piece before this one is counted whole.
+                            piece = at;
+                            head.total = total;
+                            head.lengths.assign(counts, counts + counter.plan_.n + 1);
+                        }
                     }
                     ++counts[len];
                     ++total;
@@ -74,10 +92,21 @@ SearchPool::Work Counter::makeWork() {
             } onCycle{*this, slot, lengths.data(), u,
                       SearchPool::workers(threads_) > 1 && !cycles::units(plan_, unit).empty(), stop};
             onCycle.cap = cap(u);
+            onCycle.depth = static_cast<std::size_t>(unit.depth);
             searcher->run(plan_, unit, onCycle, stop);
+            if (onCycle.splittable && onCycle.piece != 0) {
+                // The pieces before the one it was counting when it stopped.
+                const std::vector<Unit> pieces = cycles::units(plan_, unit);
+                for (const Unit& p : pieces) {
+                    const int at = p.closing ? kClosing : p.after[p.depth - 1];
+                    if (at >= onCycle.piece) break;
+                    ++onCycle.head.pieces;
+                }
+            }
             if (onCycle.split && !stop.load()) {
                 // Every unit before this one has ended: its room is known.
-                Tally tally = countPieces(unit, cap(u), [] {}, &slot.found, halt_ ? halt_ : &stop);
+                Tally tally =
+                    countPieces(unit, cap(u), [] {}, &slot.found, halt_ ? halt_ : &stop, std::move(onCycle.head));
                 slot.lengths = std::move(tally.lengths);
                 slot.total = tally.total;
                 slot.capped = tally.more;
@@ -85,6 +114,7 @@ SearchPool::Work Counter::makeWork() {
                 slot.lengths = std::move(lengths);
                 slot.total = onCycle.total;
                 slot.capped = onCycle.capped;
+                slot.head = std::move(onCycle.head);
             }
             slot.found.store(static_cast<std::uint64_t>(slot.total), std::memory_order_relaxed);
             ended(u);
@@ -108,7 +138,8 @@ bool Counter::take(std::size_t u, std::int64_t room, const std::function<void(in
     if (!fits) reached_.store(true, std::memory_order_relaxed);
     // The unit went past the limit before the units ahead of it had ended:
     // its cycles up to the limit are counted again.
-    if (!fits && slot.total != room) lengths = countPieces(units_[u], room, idle, nullptr, halt_).lengths;
+    if (!fits && slot.total != room)
+        lengths = countPieces(units_[u], room, idle, nullptr, halt_, std::move(slot.head)).lengths;
     // Added one length at a time: the log's marker lines only show the
     // count, which is the same either way.
     for (std::size_t len = 1; len < lengths.size(); ++len)
@@ -117,7 +148,7 @@ bool Counter::take(std::size_t u, std::int64_t room, const std::function<void(in
 }
 
 Counter::Tally Counter::countPieces(const Unit& u, std::int64_t room, const std::function<void()>& idle,
-                                    std::atomic<std::uint64_t>* found, const std::atomic<bool>* halt) {
+                                    std::atomic<std::uint64_t>* found, const std::atomic<bool>* halt, Head head) {
     Tally tally;
     std::vector<std::uint64_t>& lengths = tally.lengths;
     lengths.assign(static_cast<std::size_t>(plan_.n) + 1, 0);
@@ -151,7 +182,12 @@ Counter::Tally Counter::countPieces(const Unit& u, std::int64_t room, const std:
         });
         return tally;
     }
-    Counter inner(plan_, threads_, room, 0, std::move(pieces), halt);
+    if (head.pieces != 0 && head.total <= room) {
+        tally.total = head.total;
+        lengths = std::move(head.lengths);
+        pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(head.pieces));
+    }
+    Counter inner(plan_, threads_, room, tally.total, std::move(pieces), halt);
     SearchPool pool(inner.units(), threads_, [&inner] { return inner.makeWork(); });
     const auto add = [&](int len, std::int64_t c) {
         lengths[static_cast<std::size_t>(len)] += static_cast<std::uint64_t>(c);

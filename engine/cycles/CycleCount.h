@@ -42,6 +42,13 @@ public:
               const std::function<void()>& idle);
 
 private:
+    // The cycles of a unit's first `pieces` pieces (one arc further), by
+    // length, which it counted whole before it stopped.
+    struct Head {
+        std::size_t pieces = 0;
+        std::int64_t total = 0;
+        std::vector<std::uint64_t> lengths;
+    };
     // What a unit shares with the calling thread and the other workers: its
     // running total while it runs (on a cache line of its own, as the units
     // run on different workers) and its counts by length once it has ended.
@@ -50,6 +57,7 @@ private:
         std::vector<std::uint64_t> lengths;
         std::int64_t total = 0;
         bool capped = false;  // stopped at its cap: it holds more cycles than `total`
+        Head head;  // of those: counting its first cycles again starts after them
     };
     void ended(std::size_t u);
     // The most cycles unit u (not yet taken) may need: the limit less the
@@ -63,14 +71,16 @@ private:
 
     // The first `room` cycles of unit u by length: its pieces one arc
     // further counted side by side, the piece in which `room` falls counted
-    // again in the same way. `found` (when given) follows the count.
+    // again in the same way; the first head.pieces of them are already
+    // counted in `head` (when it fits the room). `found` (when given)
+    // follows the count.
     struct Tally {
         std::vector<std::uint64_t> lengths;
         std::int64_t total = 0;
         bool more = false;  // u holds more than `room` cycles
     };
     Tally countPieces(const Unit& u, std::int64_t room, const std::function<void()>& idle,
-                      std::atomic<std::uint64_t>* found, const std::atomic<bool>* halt);
+                      std::atomic<std::uint64_t>* found, const std::atomic<bool>* halt, Head head);
 
     const Plan& plan_;
     int threads_;
