@@ -62,19 +62,10 @@ SearchPool::Work Counter::makeWork() {
                 int piece = 0;
                 Head head{};
                 std::size_t depth = 0;
-                bool operator()(const std::uint16_t* path, int len) {
+                bool operator()(const std::uint16_t*, int len) {
                     if (total >= cap) {
                         capped = true;
                         return false;
-                    }
-                    if (splittable) {
-                        const int at = static_cast<std::size_t>(len) > depth + 1 ? path[depth + 1] : kClosing;
-                        if (at != piece) {
-                            // Every piece before this one is counted whole.
-                            piece = at;
-                            head.total = total;
-                            head.lengths.assign(counts, counts + counter.plan_.n + 1);
-                        }
                     }
                     ++counts[len];
                     ++total;
@@ -89,11 +80,36 @@ SearchPool::Work Counter::makeWork() {
                         cap = total;  // the search ends at its next cycle
                     }
                 }
-            } onCycle{*this, slot, lengths.data(), u,
-                      SearchPool::workers(threads_) > 1 && !cycles::units(plan_, unit).empty(), stop};
+            };
+            // A unit that can be split also follows its pieces; kept apart,
+            // as even the untaken test slows the search of a whole one down.
+            struct Following : OnCycle {
+                bool operator()(const std::uint16_t* path, int len) {
+                    OnCycle& c = *this;
+                    if (c.total >= c.cap) {
+                        c.capped = true;
+                        return false;
+                    }
+                    const int at = static_cast<std::size_t>(len) > c.depth + 1 ? path[c.depth + 1] : kClosing;
+                    if (at != c.piece) {
+                        // Every piece before this one is counted whole.
+                        c.piece = at;
+                        c.head.total = c.total;
+                        c.head.lengths.assign(c.counts, c.counts + c.counter.plan_.n + 1);
+                    }
+                    ++c.counts[len];
+                    ++c.total;
+                    return true;
+                }
+            } following{{*this, slot, lengths.data(), u,
+                         SearchPool::workers(threads_) > 1 && !cycles::units(plan_, unit).empty(), stop}};
+            OnCycle& onCycle = following;
             onCycle.cap = cap(u);
             onCycle.depth = static_cast<std::size_t>(unit.depth);
-            searcher->run(plan_, unit, onCycle, stop);
+            if (onCycle.splittable)
+                searcher->run(plan_, unit, following, stop);
+            else
+                searcher->run(plan_, unit, onCycle, stop);
             if (onCycle.splittable && onCycle.piece != 0) {
                 // The pieces before the one it was counting when it stopped.
                 const std::vector<Unit> pieces = cycles::units(plan_, unit);
