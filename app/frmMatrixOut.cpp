@@ -87,6 +87,11 @@ frmMatrixOut::frmMatrixOut(QWidget* parent) : QMdiSubWindow(parent) {
     hide();
 }
 
+// The grid's model reads the viewer's own copies, which as members end
+// before the child widgets do, and a grid being hidden as it closes still
+// asks for its headings: the grid lets go of the model first.
+frmMatrixOut::~frmMatrixOut() { MatrFrm_->setModel(nullptr); }
+
 void frmMatrixOut::Form_Load() {
     MatrSize_ = 0;
     Matr_.redim(0, 1, 0, 1);

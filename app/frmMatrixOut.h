@@ -22,6 +22,7 @@ class frmMatrixOut : public QMdiSubWindow {
 public:
     // Made hidden; InitMatr fills it and shows it minimised.
     explicit frmMatrixOut(QWidget* parent = nullptr);
+    ~frmMatrixOut() override;
 
     // Fills the viewer from copies of values (used from index 1, n = upper
     // bound of the first index) and names (1..n), sets caption and title,
